@@ -1,0 +1,186 @@
+#include "core/logtext.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+namespace ltkw {
+namespace {
+
+// Windows-1252 0x80..0x9F; the undefined bytes map to the C1 control of the same value.
+constexpr std::array<char32_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t windows1252ToUnicode(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F)
+        return kHighControls[byte - 0x80u];
+    return byte;
+}
+
+std::optional<unsigned char> unicodeToWindows1252(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<unsigned char>(cp);
+    for (std::size_t i = 0; i < kHighControls.size(); ++i)
+        if (kHighControls[i] == cp)
+            return static_cast<unsigned char>(0x80 + i);
+    return std::nullopt;
+}
+
+void appendUtf8(std::string &out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Reads one code point of valid UTF-8 at `i` and advances past it.
+char32_t nextUtf8(std::string_view s, std::size_t &i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    const std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
+    char32_t cp = b0 & (len == 2 ? 0x1Fu : len == 3 ? 0x0Fu : 0x07u);
+    for (std::size_t k = 1; k < len; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+    i += len;
+    return cp;
+}
+
+// Copies `in` to `out`, turning CR LF and lone CR into `lineBreak`, lone LF too.
+void normaliseBreaks(std::string_view in, std::string &out, std::string_view lineBreak) {
+    std::size_t i = 0;
+    while (i < in.size()) {
+        const std::size_t stop = in.find_first_of("\r\n", i);
+        if (stop == std::string_view::npos) {
+            out.append(in.substr(i));
+            break;
+        }
+        out.append(in.substr(i, stop - i));
+        out.append(lineBreak);
+        i = stop + 1;
+        if (in[stop] == '\r' && i < in.size() && in[i] == '\n')
+            ++i;
+    }
+}
+
+} // namespace
+
+std::string_view untilZeroByte(std::string_view bytes) {
+    const void *zero = std::memchr(bytes.data(), 0, bytes.size());
+    if (zero == nullptr)
+        return bytes;
+    return bytes.substr(0, static_cast<std::size_t>(static_cast<const char *>(zero) - bytes.data()));
+}
+
+bool isValidUtf8(std::string_view s) {
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Fast path over ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const unsigned char b0 = p[i];
+        if (b0 < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            len = 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            len = 3;
+            if (b0 == 0xE0)
+                lo = 0xA0; // overlong
+            if (b0 == 0xED)
+                hi = 0x9F; // surrogates
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            len = 4;
+            if (b0 == 0xF0)
+                lo = 0x90; // overlong
+            if (b0 == 0xF4)
+                hi = 0x8F; // above U+10FFFF
+        } else {
+            return false;
+        }
+        if (i + len > n)
+            return false;
+        if (p[i + 1] < lo || p[i + 1] > hi)
+            return false;
+        for (std::size_t k = 2; k < len; ++k)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+        i += len;
+    }
+    return true;
+}
+
+DecodedLog decodeLog(std::string_view bytes) {
+    const std::string_view text = untilZeroByte(bytes);
+    DecodedLog out;
+    if (isValidUtf8(text)) {
+        out.encoding = LogEncoding::Utf8;
+        out.text.reserve(text.size());
+        normaliseBreaks(text, out.text, "\n");
+        return out;
+    }
+    out.encoding = LogEncoding::Windows1252;
+    std::string utf8;
+    utf8.reserve(text.size() + text.size() / 8);
+    for (char c : text)
+        appendUtf8(utf8, windows1252ToUnicode(static_cast<unsigned char>(c)));
+    out.text.reserve(utf8.size());
+    normaliseBreaks(utf8, out.text, "\n");
+    return out;
+}
+
+EncodedLog encodeLog(std::string_view text, LogEncoding preferred) {
+    EncodedLog out;
+    out.bytes.reserve(text.size() + text.size() / 32);
+    if (preferred == LogEncoding::Windows1252 && isValidUtf8(text)) {
+        std::string narrow;
+        narrow.reserve(text.size());
+        bool fits = true;
+        for (std::size_t i = 0; i < text.size() && fits;) {
+            const auto byte = unicodeToWindows1252(nextUtf8(text, i));
+            if (byte)
+                narrow.push_back(static_cast<char>(*byte));
+            else
+                fits = false;
+        }
+        if (fits) {
+            out.encoding = LogEncoding::Windows1252;
+            normaliseBreaks(narrow, out.bytes, "\r\n");
+            return out;
+        }
+    }
+    out.encoding = LogEncoding::Utf8;
+    normaliseBreaks(text, out.bytes, "\r\n");
+    return out;
+}
+
+} // namespace ltkw
