@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/framegeometry.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QWidget>
+
+// A windowless-style background control: a bitmap, tiled when smaller than the control, or a
+// plain colour; then an optional 3D border; then a caption. A click switches it to its active
+// look for good. Setters marked "repaints at once" paint synchronously and need a parent.
+class TFrame : public QWidget {
+    Q_OBJECT
+public:
+    using Attach = ltkw::frame::Attach;
+    using BevelStyle = ltkw::frame::BevelStyle;
+    using Alignment = ltkw::frame::Alignment;
+
+    explicit TFrame(QWidget *parent = nullptr);
+
+    [[nodiscard]] QString Caption() const { return caption_; }
+    void setCaption(const QString &caption); // shows at the next repaint
+
+    [[nodiscard]] QColor Color() const;
+    void setColor(const QColor &color);
+
+    [[nodiscard]] Alignment alignment() const { return alignment_; }
+    void setAlignment(Alignment alignment); // repaints at once
+
+    [[nodiscard]] const QPixmap &InActiveBitmap() const { return inactive_; }
+    [[nodiscard]] QPixmap &InActiveBitmap() { return inactive_; }
+    void setInActiveBitmap(const QPixmap &bitmap); // no repaint
+
+    [[nodiscard]] const QPixmap &ActiveBitmap() const { return active_; }
+    [[nodiscard]] QPixmap &ActiveBitmap() { return active_; }
+    void setActiveBitmap(const QPixmap &bitmap); // repaints at once
+
+    [[nodiscard]] bool Actived() const { return actived_; }
+    void setActived(bool actived); // repaints at once
+
+    [[nodiscard]] Attach attach() const { return attach_; }
+    void setAttach(Attach attach); // repaints at once
+
+    [[nodiscard]] int Border() const { return border_; }
+    void setBorder(int width); // keeps only widths above 0; repaints at once either way
+
+    [[nodiscard]] BevelStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(BevelStyle style); // repaints at once
+
+    // The look switch and OnClick of a click.
+    void click();
+
+signals:
+    void OnClick();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void repaintNow();
+    void drawBackground(QPainter &painter, const QPixmap &bitmap) const;
+
+    QString caption_;
+    QColor color_;
+    bool colorSet_ = false;
+    Alignment alignment_ = Alignment::Center;
+    QPixmap inactive_;
+    QPixmap active_;
+    bool actived_ = false;
+    Attach attach_ = Attach::None;
+    int border_ = 1;
+    BevelStyle borderStyle_ = BevelStyle::Raised;
+};

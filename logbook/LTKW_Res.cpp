@@ -1,0 +1,323 @@
+#include "logbook/LTKW_Res.h"
+
+#include "core/printlayout.h"
+#include "logbook/Frame3ds.h"
+#include "logbook/file_list_box.h"
+#include "platform/dialogs.h"
+#include "platform/error_report.h"
+#include "platform/image_button.h"
+#include "platform/picture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using ltkw::guarded;
+
+namespace {
+
+constexpr QColor kPanelColour{255, 205, 120}; // 7917055
+constexpr int kPanelWidth = 537;
+constexpr int kPanelHeight = 461;
+
+QFont arial(int points, bool bold) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+QPixmap asset(const char *name) { return QPixmap(QStringLiteral(":/logbook/") + QLatin1String(name)); }
+
+template <typename W> W *place(W *widget, int left, int top, int width, int height) {
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+ltkw::Picture *picture(QWidget *parent, const char *name, int left, int top, bool transparent) {
+    auto *p = new ltkw::Picture(parent);
+    p->move(left, top);
+    p->setTransparent(transparent);
+    p->setPicture(asset(name));
+    return p;
+}
+
+ltkw::ImageButton *imageButton(QWidget *parent, const char *objectName, const char *face,
+                               int left, int top) {
+    auto *b = new ltkw::ImageButton(parent);
+    b->setObjectName(QLatin1String(objectName));
+    b->move(left, top);
+    b->setPicture(asset(face));
+    return b;
+}
+
+QLabel *label(QWidget *parent, const QString &text, const QFont &font, QRect geometry) {
+    auto *l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setGeometry(geometry);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+QFrame *panel(QWidget *parent, const char *objectName) {
+    auto *p = new QFrame(parent);
+    p->setObjectName(QLatin1String(objectName));
+    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    p->setLineWidth(1);
+    p->setAutoFillBackground(true);
+    QPalette palette = p->palette();
+    palette.setColor(QPalette::Window, kPanelColour);
+    p->setPalette(palette);
+    p->setGeometry(57, 103, kPanelWidth, kPanelHeight);
+    return p;
+}
+
+} // namespace
+
+TLog1::TLog1(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Log1"));
+    setWindowTitle(QStringLiteral("Letterkwast Kiem - Logboek"));
+    setFont(arial(10, true));
+    setWindowIcon(QIcon(QStringLiteral(":/logbook/icon.png")));
+
+    scroller_ = new QScrollArea(this);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setFocusPolicy(Qt::NoFocus);
+    scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    client_ = new QWidget;
+    client_->setAutoFillBackground(true);
+    scroller_->setWidget(client_);
+
+    createControls();
+    guarded([this] { FormCreate(); });
+    FileListBox1->setFocus();
+}
+
+TLog1::~TLog1() = default;
+
+void TLog1::createControls() {
+    Frame1 = new TFrame(client_);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(0, 0, 641, 281);
+    Frame1->setFont(arial(8, false));
+    Frame1->setAlignment(TFrame::Alignment::Center);
+    Frame1->setBorder(1);
+    Frame1->setBorderStyle(TFrame::BevelStyle::None);
+    Frame1->setAttach(TFrame::Attach::None);
+    Frame1->setActived(true);
+    Frame1->setActiveBitmap(asset("parchment.png"));
+
+    Image7 = picture(client_, "title.png", 56, 6, true);
+    Image7->setStretch(true);
+    Stop = imageButton(client_, "Stop", "stop.png", 272, 63);
+    Label3 = label(client_, tr("Een spel van de makers van Letterkwast"), arial(8, true),
+                   {60, 38, 175, 14});
+    Label3->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Image1 = picture(client_, "studio.png", 477, 8, true);
+    Terug = imageButton(client_, "Terug", "terug.png", 56, 63);
+    Terug->hide();
+    Label1 = label(client_, QStringLiteral("Logboek"), arial(14, true), {328, 10, 82, 22});
+
+    Panel1 = panel(client_, "Panel1");
+    Image2 = picture(Panel1, "bullet.png", 269, 17, true);
+    Label2 = label(Panel1,
+                   QStringLiteral("Klik op de naam van het gewenste bestand. De inhoud van het "
+                                  "bestand wordt automatisch getoond."),
+                   arial(8, true), {269, 53, 200, 42});
+    Label2->setWordWrap(true);
+    Image8 = picture(Panel1, "publisher.png", 276, 240, true);
+    FileListBox1 = place(new TFileListBox(Panel1), 16, 16, 233, 430);
+    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    FileListBox1->setFont(arial(10, true));
+    FileListBox1->viewport()->setCursor(Qt::PointingHandCursor);
+    FileListBox1->viewport()->installEventFilter(this);
+
+    Panel3 = panel(client_, "Panel3");
+    opnieuw_opslaan = imageButton(Panel3, "opnieuw_opslaan", "opslaan.png", 16, 413);
+    verwijderen = imageButton(Panel3, "verwijderen", "verwijderen.png", 193, 413);
+    verwijderen->setStretch(true);
+    afdrukken = imageButton(Panel3, "afdrukken", "afdrukken.png", 370, 413);
+    Memo1 = place(new QPlainTextEdit(QStringLiteral("Memo1"), Panel3), 16, 16, 505, 385);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setTabChangesFocus(true);
+
+    SaveDialog1 = new QFileDialog(this, QStringLiteral("Opnieuw opslaan"));
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog |
+                            QFileDialog::HideNameFilterDetails);
+    SaveDialog1->setNameFilter(QStringLiteral("logboekbestand (.log) (*.log)"));
+    SaveDialog1->setWindowModality(Qt::ApplicationModal);
+
+    setTabOrder(FileListBox1, Memo1);
+
+    connect(Terug, &ltkw::ImageButton::clicked, this, [this] { guarded([this] { TerugClick(); }); });
+    connect(Stop, &ltkw::ImageButton::mouseUp, this, [this] { StopMouseUp(); });
+    connect(opnieuw_opslaan, &ltkw::ImageButton::clicked, this,
+            [this] { guarded([this] { opnieuw_opslaanClick(); }); });
+    connect(verwijderen, &ltkw::ImageButton::clicked, this,
+            [this] { guarded([this] { verwijderenClick(); }); });
+    connect(afdrukken, &ltkw::ImageButton::clicked, this,
+            [this] { guarded([this] { afdrukkenClick(); }); });
+    connect(FileListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+        ++selectionChanges_;
+        guarded([this] { FileListBox1Click(); });
+    });
+    connect(FileListBox1, &QListWidget::clicked, this, [this] {
+        // A click that changed nothing still opens the selected log, as after going back.
+        if (selectionChanges_ == selectionChangesAtPress_)
+            guarded([this] { FileListBox1Click(); });
+    });
+}
+
+bool TLog1::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == FileListBox1->viewport() && event->type() == QEvent::MouseButtonPress)
+        selectionChangesAtPress_ = selectionChanges_;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TLog1::FormCreate() {
+    Memo1->clear();
+    const QByteArray workingDirectory = QFile::encodeName(QDir::currentPath());
+    logFolder_ = workingDirectory + "/Logboek";
+    if (QFileInfo(QFile::decodeName(logFolder_)).isDir()) {
+        FileListBox1->setDirectory(logFolder_);
+        showListView();
+        return;
+    }
+    // Without a log folder the covered list shows the working directory's logs.
+    FileListBox1->setDirectory(workingDirectory);
+}
+
+void TLog1::FormResize() {
+    if (const QScreen *s = screen())
+        Frame1->resize(s->geometry().size());
+    // The scroll extent is the largest right and bottom edge of the visible children.
+    const QRect children = client_->childrenRect();
+    client_->resize(children.right() + 1, children.bottom() + 1);
+    const QRect outer = frameGeometry();
+    scroller_->setHorizontalScrollBarPolicy(outer.width() < Panel1->width()
+                                                ? Qt::ScrollBarAlwaysOn
+                                                : Qt::ScrollBarAlwaysOff);
+    scroller_->setVerticalScrollBarPolicy(outer.height() < Panel1->height()
+                                              ? Qt::ScrollBarAlwaysOn
+                                              : Qt::ScrollBarAlwaysOff);
+}
+
+void TLog1::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    scroller_->setGeometry(rect());
+    FormResize();
+}
+
+void TLog1::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    FormResize();
+}
+
+bool TLog1::listViewShown() const { return Terug->isHidden(); }
+
+void TLog1::showListView() {
+    Panel1->raise();
+    Terug->hide();
+}
+
+void TLog1::showContentView() {
+    Panel3->raise();
+    Terug->show();
+}
+
+void TLog1::FileListBox1Click() {
+    const QByteArray path = FileListBox1->selectedPath();
+    if (path.isEmpty())
+        return;
+    const auto decoded = ltkw::decodeLog(ltkw::readLogBytes(path, memoCapacity_));
+    // Only a log that loaded becomes the current one: delete and print act on what is shown.
+    currentLogPath_ = path;
+    memoEncoding_ = decoded.encoding;
+    const QString text = QString::fromUtf8(decoded.text.data(),
+                                           static_cast<qsizetype>(decoded.text.size()));
+    // The same text again keeps the caret and scroll position.
+    if (text.size() != Memo1->document()->characterCount() - 1 || text != memoText())
+        Memo1->setPlainText(text);
+    showContentView();
+}
+
+void TLog1::TerugClick() { showListView(); }
+
+void TLog1::StopMouseUp() {
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+QString TLog1::memoText() const {
+    // The raw text keeps no-break spaces that the plain text would turn into spaces.
+    QString text = Memo1->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+bool TLog1::memoHoldsText() const { return !Memo1->document()->isEmpty(); }
+
+std::string TLog1::memoBytes() const {
+    return ltkw::encodeLog(memoText().toStdString(), memoEncoding_).bytes;
+}
+
+void TLog1::opnieuw_opslaanClick() {
+    if (!memoHoldsText())
+        return;
+    if (const QScreen *s = screen()) {
+        SaveDialog1->adjustSize();
+        const QSize free = s->geometry().size() - SaveDialog1->frameGeometry().size();
+        SaveDialog1->move(s->geometry().left() + std::max(free.width() / 2, 0),
+                          s->geometry().top() + std::max(free.height() / 3, 0));
+    }
+    if (ltkw::runDialog(*SaveDialog1) != QDialog::Accepted)
+        return;
+    const QStringList chosen = SaveDialog1->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    // The next time the dialog opens on the name chosen now.
+    SaveDialog1->selectFile(chosen.first());
+    ltkw::writeLogBytes(chosen.first(), memoBytes());
+}
+
+void TLog1::verwijderenClick() {
+    if (!memoHoldsText())
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Verwijderen van gegevens"),
+                    QStringLiteral("Weet u zeker dat u deze logboekgegevens van wilt verwijderen?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (ltkw::runDialog(box) != QMessageBox::Yes)
+        return;
+    ltkw::deleteLog(currentLogPath_);
+    Memo1->clear();
+    memoEncoding_ = ltkw::LogEncoding::Utf8;
+    FileListBox1->reread();
+}
+
+void TLog1::afdrukkenClick() {
+    if (!memoHoldsText())
+        return;
+    // The lines as they are now: nothing done while the job spools changes what prints.
+    const QStringList lines = ltkw::memoLines(*Memo1);
+    const QString header =
+        QString::fromUtf8(ltkw::print::kHeaderPrefix.data(),
+                          static_cast<qsizetype>(ltkw::print::kHeaderPrefix.size())) +
+        ltkw::displayPath(currentLogPath_);
+    printer_.print(font().family(), header, lines, [] { QCoreApplication::processEvents(); });
+}

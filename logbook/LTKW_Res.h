@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/logtext.h"
+#include "logbook/log_files.h"
+#include "logbook/log_printer.h"
+
+#include <QWidget>
+
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QScrollArea;
+class TFileListBox;
+class TFrame;
+
+namespace ltkw {
+class ImageButton;
+class Picture;
+} // namespace ltkw
+
+// The log book window: a list view of the log folder's logs and a content view of one log,
+// with the actions on the shown log.
+class TLog1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TLog1(QWidget *parent = nullptr);
+    ~TLog1() override;
+
+    // Controls, in creation order; later ones lie above earlier ones.
+    TFrame *Frame1;
+    ltkw::Picture *Image7;
+    ltkw::ImageButton *Stop;
+    QLabel *Label3;
+    ltkw::Picture *Image1;
+    ltkw::ImageButton *Terug;
+    QLabel *Label1;
+    QFrame *Panel1;
+    ltkw::Picture *Image2;
+    QLabel *Label2;
+    ltkw::Picture *Image8;
+    TFileListBox *FileListBox1;
+    QFrame *Panel3;
+    ltkw::ImageButton *opnieuw_opslaan;
+    ltkw::ImageButton *verwijderen;
+    ltkw::ImageButton *afdrukken;
+    QPlainTextEdit *Memo1;
+    QFileDialog *SaveDialog1;
+
+    [[nodiscard]] QByteArray logFolder() const { return logFolder_; }
+    [[nodiscard]] QByteArray currentLogPath() const { return currentLogPath_; }
+    [[nodiscard]] ltkw::LogEncoding memoEncoding() const { return memoEncoding_; }
+    [[nodiscard]] bool listViewShown() const;
+    // The memo's text with CR LF line breaks, as it is saved.
+    [[nodiscard]] std::string memoBytes() const;
+    void setMemoCapacity(std::size_t bytes) { memoCapacity_ = bytes; }
+    [[nodiscard]] ltkw::LogPrinter &logPrinter() { return printer_; }
+
+    void FormCreate();
+    void FormResize();
+    void FileListBox1Click();
+    void TerugClick();
+    void StopMouseUp();
+    void opnieuw_opslaanClick();
+    void verwijderenClick();
+    void afdrukkenClick();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void showListView();
+    void showContentView();
+    [[nodiscard]] bool memoHoldsText() const;
+    [[nodiscard]] QString memoText() const;
+
+    QScrollArea *scroller_;
+    QWidget *client_;
+    QByteArray logFolder_;
+    QByteArray currentLogPath_;
+    ltkw::LogEncoding memoEncoding_ = ltkw::LogEncoding::Utf8;
+    std::size_t memoCapacity_ = ltkw::kMemoCapacity;
+    ltkw::LogPrinter printer_;
+    // Tells a click on the already selected entry from one that changed the selection.
+    unsigned selectionChanges_ = 0;
+    unsigned selectionChangesAtPress_ = 0;
+};

@@ -1,0 +1,51 @@
+#include "logbook/file_list_box.h"
+
+#include "platform/error_report.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent) {
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TFileListBox::setDirectory(const QByteArray &folder) {
+    if (::chdir(folder.constData()) != 0) {
+        const int error = errno;
+        throw ltkw::LtkwError(QStringLiteral("I/O error: cannot enter the folder %1 (%2)")
+                                  .arg(ltkw::displayPath(folder),
+                                       QString::fromLocal8Bit(std::strerror(error))));
+    }
+    auto entries = ltkw::listLogs(folder);
+    directory_ = folder;
+    entries_ = std::move(entries);
+    clear();
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(entries_.size()));
+    for (const auto &entry : entries_)
+        names.append(entry.shownName);
+    addItems(names);
+    if (count() > 0)
+        item(0)->setSizeHint(QSize(item(0)->sizeHint().width(), 16));
+    setCurrentRow(-1, QItemSelectionModel::Clear);
+}
+
+void TFileListBox::reread() { setDirectory(directory_); }
+
+QByteArray TFileListBox::selectedPath() const {
+    const auto selected = selectedItems();
+    if (selected.isEmpty())
+        return {};
+    const auto row = static_cast<std::size_t>(this->row(selected.first()));
+    if (row >= entries_.size())
+        return {};
+    QByteArray path = directory_;
+    if (!path.endsWith('/'))
+        path += '/';
+    return path + entries_[row].name;
+}

@@ -1,0 +1,94 @@
+#include "logbook/log_printer.h"
+
+#include "core/printlayout.h"
+#include "platform/error_report.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace ltkw {
+
+QStringList memoLines(QPlainTextEdit &memo) {
+    QStringList lines;
+    QTextDocument *doc = memo.document();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        layout->blockBoundingRect(block); // lays the block out if the memo has not yet
+        const QTextLayout *blockLayout = block.layout();
+        const int count = blockLayout != nullptr ? blockLayout->lineCount() : 0;
+        if (count == 0) {
+            lines.append(text.left(static_cast<qsizetype>(print::kMaxLineLength)));
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            const QTextLine line = blockLayout->lineAt(i);
+            lines.append(text.mid(line.textStart(), line.textLength())
+                             .left(static_cast<qsizetype>(print::kMaxLineLength)));
+        }
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+LogPrinter::LogPrinter() = default;
+
+LogPrinter::~LogPrinter() { delete printer_; }
+
+void LogPrinter::print(const QString &fontFamily, const QString &header,
+                       const QStringList &lines, const std::function<void()> &betweenPages) {
+    if (busy_)
+        throw LtkwError(QStringLiteral("Printing in progress"));
+    if (printer_ == nullptr) {
+        // Qt would quietly write a PDF file when there is no printer; say so instead.
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull() || info.printerName().isEmpty())
+            throw LtkwError(QStringLiteral("There is no default printer currently selected"));
+        printer_ = new QPrinter(info, QPrinter::HighResolution);
+    }
+    printer_->setResolution(print::kDotsPerInch);
+    printer_->setFullPage(false);
+    printer_->setDocName(QString());
+
+    busy_ = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{busy_};
+
+    QPainter painter;
+    if (!painter.begin(printer_))
+        throw LtkwError(QStringLiteral("Printer selected is not valid"));
+    QFont font(fontFamily);
+    font.setPointSize(10);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics(font, printer_);
+    // Positions name the top of the text; Qt draws from the baseline.
+    const int ascent = metrics.ascent();
+
+    const auto headerAt = print::headerPlacement();
+    painter.drawText(headerAt.x, headerAt.y + ascent, header);
+    const auto pages = print::paginate(static_cast<std::size_t>(lines.size()));
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0) {
+            if (betweenPages)
+                betweenPages();
+            printer_->newPage();
+        }
+        for (std::size_t i = 0; i < pages[p].lineCount; ++i) {
+            const std::size_t index = pages[p].firstLine + i;
+            const auto at = print::linePlacement(index);
+            painter.drawText(at.x, at.y + ascent, lines[static_cast<qsizetype>(index)]);
+        }
+    }
+    painter.end();
+}
+
+} // namespace ltkw

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/picture.h"
+
+namespace ltkw {
+
+// A picture that acts as a button: any press moves it one pixel down and right, and the
+// matching release moves it back. Only a left press holds the mouse; a right or middle release
+// goes to the image button under the pointer, if any. A left release over the button clicks it
+// before the press offset is undone, so the button stays pressed while its action runs.
+class ImageButton : public Picture {
+    Q_OBJECT
+public:
+    explicit ImageButton(QWidget *parent = nullptr);
+
+    // What a release does, wherever it was routed from.
+    void release(Qt::MouseButton button);
+
+signals:
+    void mouseDown(Qt::MouseButton button);
+    void mouseUp(Qt::MouseButton button);
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void press(Qt::MouseButton button);
+
+    bool secondPressOfDoubleClick_ = false;
+};
+
+} // namespace ltkw

@@ -1,0 +1,57 @@
+#include "platform/picture.h"
+
+#include <QBitmap>
+#include <QImage>
+#include <QPainter>
+
+namespace ltkw {
+
+Picture::Picture(QWidget *parent) : QWidget(parent) {}
+
+void Picture::setPicture(const QPixmap &pixmap) {
+    source_ = pixmap;
+    pictureChanged();
+}
+
+void Picture::pictureChanged() {
+    rebuildShown();
+    if (!stretch_ && !source_.isNull())
+        resize(source_.size() / source_.devicePixelRatio());
+    update();
+}
+
+void Picture::setTransparent(bool on) {
+    transparent_ = on;
+    rebuildShown();
+    update();
+}
+
+void Picture::setStretch(bool on) {
+    stretch_ = on;
+    update();
+}
+
+QSize Picture::sizeHint() const {
+    return source_.isNull() ? QWidget::sizeHint() : source_.size() / source_.devicePixelRatio();
+}
+
+void Picture::rebuildShown() {
+    shown_ = source_;
+    if (!transparent_ || source_.isNull())
+        return;
+    const QImage image = source_.toImage();
+    const QColor key = image.pixelColor(0, image.height() - 1);
+    shown_.setMask(source_.createMaskFromColor(key, Qt::MaskInColor));
+}
+
+void Picture::paintEvent(QPaintEvent *) {
+    if (shown_.isNull())
+        return;
+    QPainter painter(this);
+    if (stretch_)
+        painter.drawPixmap(rect(), shown_);
+    else
+        painter.drawPixmap(0, 0, shown_);
+}
+
+} // namespace ltkw

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace ltkw {
+
+// A fixed picture. It sizes itself to its image; with stretch on it fills its own size instead.
+// A transparent picture leaves unpainted every pixel of its bottom-left pixel's colour.
+class Picture : public QWidget {
+    Q_OBJECT
+public:
+    explicit Picture(QWidget *parent = nullptr);
+
+    void setPicture(const QPixmap &pixmap);
+    [[nodiscard]] const QPixmap &picture() const { return source_; }
+    void setTransparent(bool on);
+    [[nodiscard]] bool transparent() const { return transparent_; }
+    void setStretch(bool on);
+    [[nodiscard]] bool stretch() const { return stretch_; }
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    // Runs whenever the picture is replaced, before anything is repainted.
+    virtual void pictureChanged();
+
+private:
+    void rebuildShown();
+
+    QPixmap source_;
+    QPixmap shown_; // the source with its transparent colour masked out
+    bool transparent_ = false;
+    bool stretch_ = false;
+};
+
+} // namespace ltkw
