@@ -18,6 +18,9 @@ public:
     // Full path of the selected entry, empty when nothing is selected.
     [[nodiscard]] QByteArray selectedPath() const;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QByteArray directory_;
     std::vector<ltkw::LogEntry> entries_;

@@ -1,0 +1,279 @@
+#include "logbook/LTKW_Res.h"
+#include "logbook/file_list_box.h"
+#include "logbook/log_printer.h"
+#include "platform/image_button.h"
+#include "support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using ltkw::test::DialogAnswers;
+using ltkw::test::readAll;
+using ltkw::test::WorkingDirectory;
+
+namespace {
+
+const std::string kCp1252Log = "Ren\xe9" "e \x80 5\r\nru\xefne\r\n"; // not UTF-8 as a whole
+
+using Logs = std::vector<std::pair<QString, std::string>>;
+
+struct Viewer {
+    WorkingDirectory wd;
+    std::unique_ptr<TLog1> w;
+
+    explicit Viewer(const Logs &logs) {
+        for (const auto &[name, bytes] : logs)
+            wd.write(QStringLiteral("Logboek/") + name, bytes);
+        w = std::make_unique<TLog1>();
+        w->resize(1000, 800);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void open(int row) {
+        QListWidgetItem *item = w->FileListBox1->item(row);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(w->FileListBox1->viewport(), Qt::LeftButton, {},
+                          w->FileListBox1->visualItemRect(item).center());
+    }
+    void click(ltkw::ImageButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5)); }
+    QStringList listed() const {
+        QStringList names;
+        for (int i = 0; i < w->FileListBox1->count(); ++i)
+            names.append(w->FileListBox1->item(i)->text());
+        return names;
+    }
+};
+
+// Types text the way a keyboard would, including characters beyond ASCII.
+void type(QWidget *widget, const QString &text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+TEST(Actions, NothingHappensWithAnEmptyMemo) {
+    Viewer v(Logs{{"a.log", "x"}});
+    DialogAnswers answers;
+    answers.boxAnswer = QMessageBox::Yes;
+    answers.saveAs = v.wd.file("kopie.log");
+    v.click(v.w->opnieuw_opslaan);
+    v.click(v.w->verwijderen);
+    v.click(v.w->afdrukken);
+    EXPECT_TRUE(answers.boxes.empty());
+    EXPECT_EQ(answers.fileDialogs, 0);
+    EXPECT_FALSE(QFile::exists(answers.saveAs));
+    EXPECT_TRUE(QFile::exists(v.wd.file("Logboek/a.log")));
+}
+
+TEST(Save, WritesTheLogBackInItsOwnEncoding) {
+    Viewer v(Logs{{"renee.log", kCp1252Log}, {"utf8.log", "caf\xc3\xa9\nna\xc3\xaf" "ef\xc2\xa0!"}});
+    DialogAnswers answers;
+    QStringList startedWith;
+    answers.onDialog = [&](QDialog &d) {
+        auto &files = dynamic_cast<QFileDialog &>(d);
+        startedWith.append(files.selectedFiles().value(0));
+        EXPECT_EQ(files.windowTitle(), QStringLiteral("Opnieuw opslaan"));
+        EXPECT_EQ(files.nameFilters(), QStringList{"logboekbestand (.log) (*.log)"});
+        EXPECT_TRUE(files.defaultSuffix().isEmpty());
+        EXPECT_TRUE(files.testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(files.windowModality(), Qt::ApplicationModal);
+    };
+
+    v.open(0);
+    answers.saveAs = v.wd.file("kopie");
+    v.click(v.w->opnieuw_opslaan);
+    EXPECT_EQ(readAll(v.wd.file("kopie")), kCp1252Log); // typed without extension: kept so
+
+    v.open(1);
+    answers.saveAs = v.wd.file("Logboek/kopie2.log");
+    v.click(v.w->opnieuw_opslaan);
+    EXPECT_EQ(readAll(answers.saveAs), "caf\xc3\xa9\r\nna\xc3\xaf" "ef\xc2\xa0!");
+    // The dialog opens on the name chosen last; the list is not re-read after a save.
+    ASSERT_EQ(startedWith.size(), 2);
+    EXPECT_EQ(startedWith[1], v.wd.file("kopie"));
+    EXPECT_EQ(v.listed(), (QStringList{"renee.log", "utf8.log"}));
+    EXPECT_EQ(v.w->currentLogPath(), v.w->logFolder() + "/utf8.log");
+}
+
+TEST(Save, ReplacesWithoutAskingAndTakesEditsAndTypedText) {
+    Viewer v(Logs{{"renee.log", kCp1252Log}});
+    DialogAnswers answers;
+    v.wd.write("doel.log", "oude inhoud die langer is dan de nieuwe");
+    answers.saveAs = v.wd.file("doel.log");
+
+    // Typed into an empty memo, before any log: UTF-8.
+    v.w->Memo1->setFocus();
+    type(v.w->Memo1, QStringLiteral("één"));
+    v.click(v.w->opnieuw_opslaan);
+    EXPECT_EQ(readAll(answers.saveAs), "\xc3\xa9\xc3\xa9n");
+
+    // An edit that Windows-1252 can hold stays Windows-1252; one it cannot hold goes UTF-8.
+    v.open(0);
+    v.w->Memo1->moveCursor(QTextCursor::End);
+    type(v.w->Memo1, QStringLiteral("é"));
+    v.click(v.w->opnieuw_opslaan);
+    EXPECT_EQ(readAll(answers.saveAs), kCp1252Log + "\xe9");
+    type(v.w->Memo1, QStringLiteral("☃"));
+    v.click(v.w->opnieuw_opslaan);
+    EXPECT_EQ(readAll(answers.saveAs),
+              "Ren\xc3\xa9\x65 \xe2\x82\xac 5\r\nru\xc3\xafne\r\n\xc3\xa9\xe2\x98\x83");
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
+}
+
+TEST(Save, CancelWritesNothing) {
+    Viewer v(Logs{{"a.log", "tekst"}});
+    DialogAnswers answers;
+    v.open(0);
+    v.click(v.w->opnieuw_opslaan);
+    EXPECT_EQ(answers.fileDialogs, 1);
+    EXPECT_EQ(QDir(v.wd.path()).entryList(QDir::Files).size(), 0);
+}
+
+QStringList filesIn(const QString &dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }
+
+TEST(Save, FailuresLeaveTheOldFileAndNoPartialFile) {
+    Viewer v(Logs{{"a.log", std::string(200000, 'x')}});
+    DialogAnswers answers;
+    v.open(0);
+
+    answers.saveAs = v.wd.file("bestaat-niet/kopie.log");
+    v.click(v.w->opnieuw_opslaan);
+    EXPECT_EQ(answers.errorTexts(), QStringList{"Cannot create file " + answers.saveAs + "."});
+
+    answers.boxes.clear();
+    QDir(v.wd.path()).mkdir("map.log");
+    answers.saveAs = v.wd.file("map.log");
+    v.click(v.w->opnieuw_opslaan);
+    EXPECT_EQ(answers.errorTexts(), QStringList{"Cannot create file " + answers.saveAs + "."});
+
+    // A disk that fills up half way: the old file stays whole.
+    answers.boxes.clear();
+    v.wd.write("oud.log", "oude inhoud");
+    answers.saveAs = v.wd.file("oud.log");
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 50000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    v.click(v.w->opnieuw_opslaan);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(answers.errorTexts(), QStringList{"Stream write error."});
+    EXPECT_EQ(readAll(answers.saveAs), "oude inhoud");
+    EXPECT_EQ(filesIn(v.wd.path()), QStringList{"oud.log"});
+}
+
+TEST(Delete, AsksAndOnYesRemovesTheFileFromDiskAndList) {
+    Viewer v(Logs{{"a.log", "een"}, {"b.log", "twee"}});
+    DialogAnswers answers;
+    v.open(0);
+
+    answers.boxAnswer = QMessageBox::No;
+    v.click(v.w->verwijderen);
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    const auto &box = answers.boxes[0];
+    EXPECT_EQ(box.title, QStringLiteral("Verwijderen van gegevens"));
+    EXPECT_EQ(box.text, QStringLiteral("Weet u zeker dat u deze logboekgegevens van wilt verwijderen?"));
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.defaultButton, QMessageBox::No);
+    EXPECT_EQ(box.modality, Qt::ApplicationModal);
+    EXPECT_TRUE(QFile::exists(v.wd.file("Logboek/a.log")));
+    EXPECT_EQ(v.w->Memo1->toPlainText(), QStringLiteral("een"));
+
+    answers.boxAnswer = QMessageBox::Yes;
+    v.click(v.w->verwijderen);
+    EXPECT_FALSE(QFile::exists(v.wd.file("Logboek/a.log")));
+    EXPECT_EQ(v.listed(), QStringList{"b.log"});
+    EXPECT_TRUE(v.w->FileListBox1->selectedItems().isEmpty());
+    EXPECT_TRUE(v.w->Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(v.w->Terug->isVisible());
+    EXPECT_EQ(v.w->currentLogPath(), v.w->logFolder() + "/a.log");
+
+    v.click(v.w->verwijderen); // empty memo: nothing
+    EXPECT_EQ(answers.boxes.size(), 2u);
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
+}
+
+TEST(Delete, AFailureIsReportedAndTheTextStays) {
+    Viewer v(Logs{{"a.log", "een"}});
+    DialogAnswers answers;
+    answers.boxAnswer = QMessageBox::Yes;
+    v.open(0);
+    const QString path = v.wd.file("Logboek/a.log");
+    QFile::remove(path);
+    QDir().mkpath(path + "/binnen"); // a folder where the log was: it cannot be unlinked
+    v.click(v.w->verwijderen);
+    EXPECT_EQ(answers.errorTexts(), QStringList{"Cannot delete file " + path + "."});
+    EXPECT_EQ(v.w->Memo1->toPlainText(), QStringLiteral("een"));
+}
+
+TEST(Delete, WithoutALogNothingIsRemovedButTheMemoClears) {
+    Viewer v(Logs{{"a.log", "een"}});
+    DialogAnswers answers;
+    answers.boxAnswer = QMessageBox::Yes;
+    v.w->Memo1->setPlainText(QStringLiteral("getypt"));
+    v.wd.write("Logboek/nieuw.log", "later gekomen");
+    v.click(v.w->verwijderen);
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
+    EXPECT_TRUE(v.w->Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(v.listed(), (QStringList{"a.log", "nieuw.log"}));
+}
+
+TEST(Delete, AFolderThatIsGoneKeepsTheOldList) {
+    Viewer v(Logs{{"a.log", "een"}, {"b.log", "twee"}});
+    DialogAnswers answers;
+    answers.boxAnswer = QMessageBox::Yes;
+    v.open(0);
+    QDir(v.wd.file("Logboek")).removeRecursively();
+    v.click(v.w->verwijderen);
+    ASSERT_EQ(answers.errorTexts().size(), 1);
+    EXPECT_TRUE(answers.errorTexts()[0].startsWith("I/O error")) << answers.errorTexts()[0].toStdString();
+    EXPECT_EQ(v.listed(), (QStringList{"a.log", "b.log"}));
+    EXPECT_TRUE(v.w->Memo1->toPlainText().isEmpty());
+}
+
+TEST(Print, NoDefaultPrinterIsSaid) {
+    // The tests point CUPS at a scheduler that does not run: there is no printer at all.
+    Viewer v(Logs{{"a.log", "een"}});
+    DialogAnswers answers;
+    v.open(0);
+    v.click(v.w->afdrukken);
+    EXPECT_EQ(answers.errorTexts(),
+              QStringList{"There is no default printer currently selected."});
+    EXPECT_EQ(v.w->afdrukken->pos(), QPoint(370, 413));
+}
+
+TEST(Print, LinesAreTheMemosWrappedLines) {
+    Viewer v(Logs{{"a.log", ""}});
+    const QString longLine = QStringLiteral("woord ").repeated(60).trimmed();
+    v.w->Memo1->setPlainText(QStringLiteral("kort\n") + longLine + QStringLiteral("\n\nslot\n"));
+    const QStringList lines = ltkw::memoLines(*v.w->Memo1);
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines.first(), QStringLiteral("kort"));
+    EXPECT_EQ(lines.last(), QStringLiteral("slot")); // the empty last line is left out
+    EXPECT_EQ(lines[lines.size() - 2], QString());
+    const QStringList wrapped = lines.mid(1, lines.size() - 3);
+    EXPECT_GE(wrapped.size(), 2);
+    EXPECT_EQ(wrapped.join(QString()).simplified(), longLine.simplified());
+
+    v.w->Memo1->setPlainText(QString(5000, QLatin1Char('x')));
+    for (const QString &line : ltkw::memoLines(*v.w->Memo1))
+        EXPECT_LE(line.size(), 4096);
+}
+
+} // namespace

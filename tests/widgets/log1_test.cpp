@@ -1,0 +1,296 @@
+#include "logbook/LTKW_Res.h"
+#include "logbook/Frame3ds.h"
+#include "logbook/file_list_box.h"
+#include "platform/image_button.h"
+#include "support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using ltkw::test::DialogAnswers;
+using ltkw::test::WorkingDirectory;
+
+namespace {
+
+QStringList listed(const TLog1 &w) {
+    QStringList names;
+    for (int i = 0; i < w.FileListBox1->count(); ++i)
+        names.append(w.FileListBox1->item(i)->text());
+    return names;
+}
+
+// The panel that can be seen: the one the middle of the panels' rectangle belongs to.
+QFrame *frontPanel(const TLog1 &w) {
+    QWidget *hit = w.Panel1->parentWidget()->childAt(w.Panel1->geometry().center());
+    while (hit != nullptr && hit != w.Panel1 && hit != w.Panel3)
+        hit = hit->parentWidget();
+    return qobject_cast<QFrame *>(hit);
+}
+
+void showWindow(TLog1 &w) {
+    w.resize(1000, 800);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+}
+
+void clickEntry(TLog1 &w, int row) {
+    QListWidgetItem *item = w.FileListBox1->item(row);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(w.FileListBox1->viewport(), Qt::LeftButton, {},
+                      w.FileListBox1->visualItemRect(item).center());
+}
+
+QString memo(const TLog1 &w) { return w.Memo1->toPlainText(); }
+
+// Runs `act` inside the application's event loop and says whether the program asked to end.
+bool endsTheProgram(const std::function<void()> &act) {
+    QTimer::singleShot(0, act);
+    QTimer::singleShot(1500, [] { QCoreApplication::exit(7); });
+    return QCoreApplication::exec() == 0;
+}
+
+TEST(LogWindow, ListsRegularLogFilesWithoutRegardToCase) {
+    WorkingDirectory wd;
+    for (const char *name : {"b.log", "A.log", "OUD.LOG", "c.LoG", ".hidden.log", "notes.txt", "log"})
+        wd.write(QStringLiteral("Logboek/") + QLatin1String(name), "x");
+    QDir(wd.path()).mkpath(QStringLiteral("Logboek/map.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(wd.file("Logboek/pijp.log")).constData(), 0600), 0);
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray sockPath = QFile::encodeName(wd.file("Logboek/sok.log"));
+    std::strncpy(addr.sun_path, sockPath.constData(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+
+    TLog1 w;
+    ::close(sock);
+    showWindow(w);
+    EXPECT_EQ(listed(w), (QStringList{"A.log", "b.log", "c.LoG", "OUD.LOG"}));
+    EXPECT_EQ(frontPanel(w), w.Panel1);
+    EXPECT_TRUE(w.Terug->isHidden());
+    EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(w.logFolder(), QFile::encodeName(wd.path()) + "/Logboek");
+    EXPECT_EQ(QDir::currentPath(), wd.file(QStringLiteral("Logboek")));
+}
+
+TEST(LogWindow, WithoutLogFolderTheCoveredListStillTakesArrowKeys) {
+    WorkingDirectory wd;
+    wd.write("hier.log", "regel een\nregel twee");
+    TLog1 w;
+    showWindow(w);
+    EXPECT_EQ(frontPanel(w), w.Panel3);
+    EXPECT_TRUE(w.Terug->isHidden());
+    EXPECT_TRUE(memo(w).isEmpty());
+    EXPECT_EQ(listed(w), QStringList{"hier.log"});
+    EXPECT_EQ(QApplication::focusWidget(), w.FileListBox1);
+
+    QTest::keyClick(w.FileListBox1, Qt::Key_Down);
+    EXPECT_EQ(memo(w), QStringLiteral("regel een\nregel twee"));
+    EXPECT_TRUE(w.Terug->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.FileListBox1);
+}
+
+TEST(LogWindow, MouseOpensALogAndBackKeepsSelectionAndText) {
+    WorkingDirectory wd;
+    wd.write("Logboek/een.log", "eerste\r\ntweede\rderde\nvierde");
+    wd.write("Logboek/twee.log", "ander");
+    TLog1 w;
+    showWindow(w);
+    clickEntry(w, 0);
+    EXPECT_EQ(memo(w), QStringLiteral("eerste\ntweede\nderde\nvierde"));
+    EXPECT_EQ(w.memoBytes(), "eerste\r\ntweede\r\nderde\r\nvierde");
+    EXPECT_EQ(frontPanel(w), w.Panel3);
+    EXPECT_TRUE(w.Terug->isVisible());
+    EXPECT_EQ(w.currentLogPath(), w.logFolder() + "/een.log");
+
+    QTest::mouseClick(w.Terug, Qt::LeftButton);
+    EXPECT_EQ(frontPanel(w), w.Panel1);
+    EXPECT_TRUE(w.Terug->isHidden());
+    EXPECT_EQ(w.FileListBox1->currentRow(), 0);
+    EXPECT_FALSE(memo(w).isEmpty());
+
+    // The entry that is already selected opens again.
+    clickEntry(w, 0);
+    EXPECT_EQ(frontPanel(w), w.Panel3);
+
+    // Arrow keys keep loading while the covered list has the focus.
+    w.FileListBox1->setFocus();
+    QTest::keyClick(w.FileListBox1, Qt::Key_Down);
+    EXPECT_EQ(memo(w), QStringLiteral("ander"));
+}
+
+TEST(LogWindow, TheSameTextAgainKeepsTheCaretButEditsAreReplaced) {
+    WorkingDirectory wd;
+    wd.write("Logboek/een.log", "abcdef\nghijkl\n");
+    TLog1 w;
+    showWindow(w);
+    clickEntry(w, 0);
+    QTextCursor cursor = w.Memo1->textCursor();
+    cursor.setPosition(9);
+    w.Memo1->setTextCursor(cursor);
+    clickEntry(w, 0);
+    EXPECT_EQ(w.Memo1->textCursor().position(), 9);
+
+    w.Memo1->insertPlainText(QStringLiteral("XYZ"));
+    clickEntry(w, 0);
+    EXPECT_EQ(memo(w), QStringLiteral("abcdef\nghijkl\n"));
+}
+
+TEST(LogWindow, LoadFailuresReportAndChangeNothing) {
+    struct Case {
+        const char *name;
+        std::function<void(const QString &path)> spoil;
+        QString message; // %1: the path
+        std::size_t capacity;
+    };
+    const std::vector<Case> cases = {
+        {"deleted", [](const QString &p) { QFile::remove(p); }, "Cannot open file %1.", 1000},
+        {"folder", [](const QString &p) { QFile::remove(p); QDir().mkdir(p); },
+         "Cannot open file %1.", 1000},
+        {"fifo", [](const QString &p) {
+             QFile::remove(p);
+             ::mkfifo(QFile::encodeName(p).constData(), 0600);
+         }, "Cannot open file %1.", 1000},
+        {"too large", [](const QString &p) {
+             QFile f(p);
+             (void)f.open(QIODevice::WriteOnly);
+             f.write(QByteArray(101, 'x'));
+         }, "Text exceeds memo capacity.", 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkingDirectory wd;
+        wd.write("Logboek/a.log", "eerst");
+        wd.write("Logboek/b.log", "later");
+        TLog1 w;
+        w.setMemoCapacity(c.capacity);
+        showWindow(w);
+        clickEntry(w, 0);
+        QTest::mouseClick(w.Terug, Qt::LeftButton);
+        const QByteArray shownPath = w.currentLogPath();
+
+        const QString bad = wd.file("Logboek/b.log");
+        c.spoil(bad);
+        DialogAnswers answers;
+        clickEntry(w, 1);
+        const QString expected = c.message.contains("%1") ? c.message.arg(bad) : c.message;
+        EXPECT_EQ(answers.errorTexts(), QStringList{expected});
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_EQ(answers.boxes[0].title, QStringLiteral("LTKW_LOG"));
+        EXPECT_EQ(answers.boxes[0].modality, Qt::ApplicationModal);
+        EXPECT_EQ(memo(w), QStringLiteral("eerst"));
+        EXPECT_EQ(frontPanel(w), w.Panel1);
+        EXPECT_TRUE(w.Terug->isHidden());
+        // Delete and print must keep acting on the log that is shown.
+        EXPECT_EQ(w.currentLogPath(), shownPath);
+    }
+}
+
+TEST(LogWindow, ALongSingleLineLoads) {
+    WorkingDirectory wd;
+    std::string line;
+    for (int i = 0; line.size() < 1'000'000; ++i)
+        line += "woord" + std::to_string(i) + ' ';
+    wd.write("Logboek/lang.log", line);
+    TLog1 w;
+    showWindow(w);
+    clickEntry(w, 0);
+    EXPECT_EQ(w.Memo1->document()->characterCount() - 1, static_cast<int>(line.size()));
+}
+
+TEST(LogWindow, PressOffsetAndReleaseRouting) {
+    WorkingDirectory wd;
+    wd.write("Logboek/a.log", "tekst");
+    TLog1 w;
+    showWindow(w);
+    clickEntry(w, 0);
+    const QPoint terugAt = w.Terug->pos();
+    const QPoint stopAt = w.Stop->pos();
+
+    // Left press on Terug released outside it: only the offset is undone, no click.
+    QTest::mousePress(w.Terug, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w.Terug->pos(), terugAt + QPoint(1, 1));
+    QTest::mouseRelease(w.Terug, Qt::LeftButton, {}, QPoint(-200, 300));
+    EXPECT_EQ(w.Terug->pos(), terugAt);
+    EXPECT_TRUE(w.Terug->isVisible());
+
+    // Right press on Stop released elsewhere: Stop stays pressed and the program goes on.
+    EXPECT_FALSE(endsTheProgram([&] {
+        QTest::mousePress(w.Stop, Qt::RightButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w.Stop, Qt::RightButton, {}, w.Stop->mapFromGlobal(w.mapToGlobal(QPoint(900, 700))));
+    }));
+    EXPECT_EQ(w.Stop->pos(), stopAt + QPoint(1, 1));
+    QTest::mouseRelease(w.Stop, Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w.Stop->pos(), stopAt);
+}
+
+TEST(LogWindow, StopEndsTheProgram) {
+    WorkingDirectory wd;
+    TLog1 w;
+    showWindow(w);
+    // A left press on Stop ends the program wherever it is released.
+    EXPECT_TRUE(endsTheProgram([&] {
+        QTest::mousePress(w.Stop, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w.Stop, Qt::LeftButton, {}, QPoint(-300, 400));
+    }));
+    EXPECT_EQ(w.Stop->pos(), QPoint(272, 63));
+}
+
+TEST(LogWindow, RightReleaseOverStopEndsTheProgramWhereverItWasPressed) {
+    WorkingDirectory wd;
+    wd.write("Logboek/a.log", "tekst");
+    TLog1 w;
+    showWindow(w);
+    clickEntry(w, 0);
+    const QPoint terugAt = w.Terug->pos();
+    EXPECT_TRUE(endsTheProgram([&] {
+        QTest::mousePress(w.Terug, Qt::RightButton, {}, QPoint(5, 5));
+        const QPoint overStop = w.Terug->mapFromGlobal(w.Stop->mapToGlobal(QPoint(10, 10)));
+        QTest::mouseRelease(w.Terug, Qt::RightButton, {}, overStop);
+    }));
+    EXPECT_EQ(w.Terug->pos(), terugAt + QPoint(1, 1));
+}
+
+TEST(LogWindow, ScrollBarsBelowThePanelSize) {
+    WorkingDirectory wd;
+    TLog1 w;
+    showWindow(w);
+    auto *scroller = w.findChild<QScrollArea *>();
+    ASSERT_NE(scroller, nullptr);
+    w.resize(500, 800);
+    EXPECT_EQ(scroller->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(scroller->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    w.resize(900, 400);
+    EXPECT_EQ(scroller->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(scroller->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    // The background covers the screen, and so does what the bars scroll over.
+    EXPECT_EQ(w.Frame1->size(), w.screen()->geometry().size());
+    EXPECT_EQ(scroller->widget()->size(), w.screen()->geometry().size());
+}
+
+TEST(LogWindow, TabMovesBetweenListAndMemo) {
+    WorkingDirectory wd;
+    TLog1 w;
+    showWindow(w);
+    EXPECT_EQ(QApplication::focusWidget(), w.FileListBox1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.Memo1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.FileListBox1);
+}
+
+} // namespace

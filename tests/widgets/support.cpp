@@ -1,0 +1,75 @@
+#include "support.h"
+
+#include "platform/dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace ltkw::test {
+
+DialogAnswers::DialogAnswers() {
+    setDialogRunner([this](QDialog &dialog) -> int {
+        if (onDialog)
+            onDialog(dialog);
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
+            boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                             box->standardButton(box->defaultButton()), box->windowModality()});
+            return boxAnswer;
+        }
+        if (auto *files = qobject_cast<QFileDialog *>(&dialog)) {
+            ++fileDialogs;
+            if (saveAs.isEmpty())
+                return QDialog::Rejected;
+            files->selectFile(saveAs);
+            return QDialog::Accepted;
+        }
+        ADD_FAILURE() << "unexpected dialog " << dialog.metaObject()->className();
+        return QDialog::Rejected;
+    });
+}
+
+DialogAnswers::~DialogAnswers() { setDialogRunner({}); }
+
+QStringList DialogAnswers::errorTexts() const {
+    QStringList texts;
+    for (const auto &box : boxes)
+        if (box.icon == QMessageBox::Critical)
+            texts.append(box.text);
+    return texts;
+}
+
+WorkingDirectory::WorkingDirectory() : previous_(QFile::encodeName(QDir::currentPath())) {
+    if (!dir_.isValid() || !QDir::setCurrent(dir_.path()))
+        ADD_FAILURE() << "cannot make a working directory";
+}
+
+WorkingDirectory::~WorkingDirectory() {
+    if (::chdir(previous_.constData()) != 0)
+        ADD_FAILURE() << "cannot go back to " << previous_.constData();
+}
+
+void WorkingDirectory::write(const QString &relative, const std::string &bytes) const {
+    const QString path = file(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+}
+
+std::string readAll(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    const QByteArray bytes = f.readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace ltkw::test
