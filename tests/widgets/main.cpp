@@ -4,6 +4,11 @@
 
 int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
+    // The windows are real but drawn off screen; and no test here may reach a real printer.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("CUPS_SERVER"))
+        qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
     ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"));
     return RUN_ALL_TESTS();
 }

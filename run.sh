@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Sets up this machine (missing packages, build) and starts the log book viewer on the example
+# folder; `./run.sh launcher` starts the launcher there instead. Without a display it runs the
+# program under a private X server, saves a screenshot in build/ and ends.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+
+program=LTKW_LOG
+shot=build/screenshot-logbook.png
+if [[ ${1:-} == launcher ]]; then
+    program=Letterkwast
+    shot=build/screenshot-launcher.png
+fi
+binary=$PWD/build/bin/$program
+
+if [[ -n ${DISPLAY:-} ]]; then
+    cd examples
+    exec "$binary"
+fi
+
+source scripts/xserver.sh
+ltkw_start_xserver
+trap ltkw_stop_xserver EXIT
+xsetroot -solid '#4a7a9c'
+(cd examples && exec "$binary") &
+app=$!
+window_name='Letterkwast Kiem - Logboek'
+[[ $program == Letterkwast ]] && window_name='^Splash$'
+xdotool search --sync --onlyvisible --name "$window_name" >/dev/null
+sleep 1
+import -window root "$shot"
+kill "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+echo "No display here: $program ran under a private X server; its screenshot is $shot"

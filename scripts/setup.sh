@@ -1,0 +1,43 @@
+# Sourced by run.sh and test.sh: installs what a fresh Debian 12 machine lacks, then builds.
+# BUILD_DIR (default build) and CMAKE_ARGS choose the build.
+
+LTKW_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
+    libgtest-dev libbenchmark-dev
+    xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
+    cups-daemon cups-client cups-bsd poppler-utils
+    fonts-liberation fontconfig
+    clang libclang-rt-14-dev libfuzzer-14-dev
+    valgrind hyperfine
+)
+
+ltkw_missing_packages() {
+    local p
+    for p in "${LTKW_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || echo "$p"
+    done
+}
+
+ltkw_install() {
+    local missing
+    missing=$(ltkw_missing_packages)
+    [[ -z $missing ]] && return 0
+    echo "Installing: $(echo $missing)"
+    local sudo=()
+    [[ $(id -u) != 0 ]] && sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    # shellcheck disable=SC2086
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing
+}
+
+ltkw_build() {
+    local dir=${BUILD_DIR:-build}
+    # shellcheck disable=SC2086
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-} >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}
+
+ltkw_install
+ltkw_build

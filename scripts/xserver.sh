@@ -1,0 +1,26 @@
+# Sourced: a private Xvfb on a free display number, for tests and screenshots.
+ltkw_start_xserver() {
+    local fdfile
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${LTKW_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fdfile" 2>/dev/null &
+    LTKW_XVFB_PID=$!
+    for _ in $(seq 100); do
+        [[ -s $fdfile ]] && break
+        sleep 0.05
+    done
+    export DISPLAY=:$(head -n1 "$fdfile")
+    rm -f "$fdfile"
+    [[ $DISPLAY != : ]] || { echo "Xvfb did not start" >&2; return 1; }
+}
+
+ltkw_stop_xserver() {
+    [[ -n ${LTKW_XVFB_PID:-} ]] && kill "$LTKW_XVFB_PID" 2>/dev/null || true
+    wait "${LTKW_XVFB_PID:-}" 2>/dev/null || true
+}
+
+# Qt wants a private runtime folder; give it one instead of a warning.
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    chmod 700 "$XDG_RUNTIME_DIR"
+    export XDG_RUNTIME_DIR
+fi

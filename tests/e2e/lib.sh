@@ -1,0 +1,62 @@
+# Sourced by the end-to-end tests: a private X server, a scratch working directory, checks.
+# BIN (the built programs) and SOURCE_DIR come from ctest.
+set -uo pipefail
+source "$SOURCE_DIR/scripts/xserver.sh"
+
+failures=0
+checks=0
+WORK=$(mktemp -d)
+APP_PID=
+
+check() { # check "what" command...
+    local what=$1
+    shift
+    checks=$((checks + 1))
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAILED: $what"
+        failures=$((failures + 1))
+    fi
+}
+
+e2e_finish() {
+    [[ -n $APP_PID ]] && kill "$APP_PID" 2>/dev/null
+    [[ -n $APP_PID ]] && wait "$APP_PID" 2>/dev/null
+    ltkw_stop_xserver
+    rm -rf "$WORK"
+    echo "$((checks - failures)) passed, $failures failed"
+    [[ $failures == 0 ]]
+}
+
+# Starts a program in the scratch directory and waits for its window.
+start_program() { # start_program BINARY WINDOW_NAME_REGEX
+    (cd "$WORK" && exec "$1" >"$WORK.out" 2>&1) &
+    APP_PID=$!
+    timeout 10 xdotool search --sync --onlyvisible --name "$2" >/dev/null
+}
+
+# The colour of one screen pixel as rrggbb.
+pixel() {
+    import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+        sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f'
+}
+
+click_at() { # click_at X Y [BUTTON]
+    xdotool mousemove "$1" "$2" click "${3:-1}"
+    sleep 0.3
+}
+
+window_exists() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+
+wait_for() { # wait_for SECONDS command...
+    local until=$((SECONDS + $1))
+    shift
+    while ((SECONDS < until)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+ltkw_start_xserver
