@@ -22,14 +22,17 @@ fi
 source scripts/xserver.sh
 ltkw_start_xserver
 trap ltkw_stop_xserver EXIT
-xsetroot -solid '#4a7a9c'
+# A coloured desktop behind the program, so a shaped window shows its outline.
+build/bin/ltkw_backdrop >/dev/null &
+backdrop=$!
+xdotool search --sync --onlyvisible --name '^backdrop$' >/dev/null
 (cd examples && exec "$binary") &
 app=$!
 window_name='Letterkwast Kiem - Logboek'
-[[ $program == Letterkwast ]] && window_name='^Splash$'
+[[ $program == Letterkwast ]] && window_name='^Splash'
 xdotool search --sync --onlyvisible --name "$window_name" >/dev/null
 sleep 1
 import -window root "$shot"
-kill "$app" 2>/dev/null || true
-wait "$app" 2>/dev/null || true
+kill "$app" "$backdrop" 2>/dev/null || true
+wait "$app" "$backdrop" 2>/dev/null || true
 echo "No display here: $program ran under a private X server; its screenshot is $shot"

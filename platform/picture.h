@@ -24,10 +24,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     // Runs whenever the picture is replaced, before anything is repainted.
     virtual void pictureChanged();
-
-private:
+    // Prepares the picture for painting, with its transparent colour masked out.
     void rebuildShown();
 
+private:
     QPixmap source_;
     QPixmap shown_; // the source with its transparent colour masked out
     bool transparent_ = false;

@@ -5,7 +5,7 @@ LTKW_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
+    xvfb xauth xdotool x11-utils imagemagick
     cups-daemon cups-client cups-bsd poppler-utils
     fonts-liberation fontconfig
     clang libclang-rt-14-dev libfuzzer-14-dev

@@ -1,0 +1,135 @@
+#include "launcher/ShapedImage.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace region = ltkw::region;
+
+QRegion TRegionType::toQRegion() const {
+    if (!region)
+        return {};
+    QList<QRect> rects;
+    rects.reserve(static_cast<qsizetype>(region->size()));
+    for (const auto &r : *region)
+        rects.append(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+    QRegion out;
+    out.setRects(rects.constData(), static_cast<int>(rects.size()));
+    return out;
+}
+
+void TRegionType::release() {
+    // A region the window took is the window's now; one it did not take is ours to drop.
+    region.reset();
+    takenByWindow = false;
+}
+
+TShapedImage::TShapedImage(QWidget *parent) : ltkw::Picture(nullptr), mask_(new TRegionType) {
+    SetParent(parent);
+}
+
+TShapedImage::~TShapedImage() {
+    mask_->release();
+    delete mask_;
+}
+
+void TShapedImage::SetParent(QWidget *parent) {
+    if (parentWidget() != nullptr)
+        parentWidget()->removeEventFilter(this);
+    setParent(parent);
+    if (parent != nullptr) {
+        parent->installEventFilter(this);
+        // A form shows no border around its shaped picture.
+        if (parent->isWindow() && !parent->windowFlags().testFlag(Qt::FramelessWindowHint))
+            parent->setWindowFlag(Qt::FramelessWindowHint, true);
+    }
+    SetTop(0);
+    SetLeft(0);
+    realign();
+}
+
+void TShapedImage::SetTop(int) { move(x(), 0); }
+void TShapedImage::SetLeft(int) { move(0, y()); }
+
+void TShapedImage::SetWidth(int value) {
+    resize(value, QWidget::height());
+    realign();
+}
+
+void TShapedImage::SetHeight(int value) {
+    resize(QWidget::width(), value);
+    realign();
+}
+
+void TShapedImage::setAlign(Align align) {
+    align_ = align;
+    realign();
+}
+
+void TShapedImage::realign() {
+    if (align_ == Align::Client && parentWidget() != nullptr)
+        setGeometry(parentWidget()->rect());
+}
+
+bool TShapedImage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        realign();
+    return ltkw::Picture::eventFilter(watched, event);
+}
+
+void TShapedImage::assignMask(TRegionType *holder) {
+    if (holder == nullptr || holder == mask_)
+        return;
+    // The previous holder goes; a region a window took stays that window's.
+    mask_->release();
+    delete mask_;
+    mask_ = holder;
+}
+
+void TShapedImage::ReadMask2(std::span<const std::uint8_t> stream) {
+    const auto result = region::read(stream);
+    maskError_ = result.error;
+    const std::size_t dataBytes = result.consumed > region::kCountSize ? result.consumed - region::kCountSize : 0;
+    regionData_ = QByteArray(reinterpret_cast<const char *>(stream.data()) +
+                                 std::min(stream.size(), region::kCountSize),
+                             static_cast<qsizetype>(dataBytes));
+    mask_->release();
+    if (!result.rects)
+        return; // no region, or one that cannot be made: the window keeps its full rectangle
+    mask_->region = result.rects;
+    if (QWidget *window = parentWidget()) {
+        window->winId(); // the outline needs the window to exist
+        window->setMask(mask_->toQRegion());
+        mask_->takenByWindow = true;
+    }
+}
+
+std::vector<std::uint8_t> TShapedImage::WriteMask2() const { return region::write(mask_->region); }
+
+void TShapedImage::pictureChanged() {
+    // Unlike a plain picture: no resizing to the picture and no repaint here.
+    rebuildShown();
+    if (mask_->region)
+        mask_->release(); // the window keeps the outline it has
+}
+
+void TShapedImage::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !draggable_)
+        return;
+    QWidget *form = window();
+    if (QWindow *handle = form->windowHandle(); handle != nullptr && handle->startSystemMove())
+        return;
+    // No window manager to move the window: follow the pointer until the button is released.
+    handMove_ = true;
+    handMoveGrab_ = event->globalPosition().toPoint() - form->pos();
+}
+
+void TShapedImage::mouseMoveEvent(QMouseEvent *event) {
+    if (handMove_ && (event->buttons() & Qt::LeftButton))
+        window()->move(event->globalPosition().toPoint() - handMoveGrab_);
+}
+
+void TShapedImage::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        handMove_ = false;
+}
