@@ -1,0 +1,187 @@
+#include "launcher/ShapedImage.h"
+#include "launcher/kwastrun.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace region = ltkw::region;
+
+namespace {
+
+std::vector<std::uint8_t> splashOutline() {
+    QFile f(QStringLiteral(":/launcher/splash_outline.bin"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(ShapedImage, PositionIsAlwaysTheCornerAndSizeFollowsAlignment) {
+    QWidget form;
+    form.resize(300, 200);
+    auto *image = new TShapedImage(&form);
+    EXPECT_EQ(image->geometry(), QRect(0, 0, 300, 200));
+    image->setProperty("top", 50);
+    image->setProperty("left", 50);
+    EXPECT_EQ(image->pos(), QPoint(0, 0));
+    image->setProperty("width", 120);
+    EXPECT_EQ(image->size(), QSize(300, 200)); // filling the parent wins
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.resize(320, 240);
+    EXPECT_EQ(image->size(), QSize(320, 240));
+    image->setAlign(TShapedImage::Align::None);
+    image->setProperty("width", 120);
+    image->setProperty("height", 80);
+    EXPECT_EQ(image->size(), QSize(120, 80));
+    image->setProperty("top", 7);
+    EXPECT_EQ(image->pos(), QPoint(0, 0));
+}
+
+TEST(ShapedImage, PlacingItOnAFormRemovesTheBorder) {
+    QWidget form;
+    ASSERT_FALSE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+    TShapedImage image;
+    image.SetParent(&form);
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+    // A parent that is no form keeps its flags.
+    QWidget inner(&form);
+    TShapedImage nested(&inner);
+    EXPECT_FALSE(inner.windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+TEST(ShapedImage, StoredOutlineShapesTheWindowAndWritesBackTheSameBytes) {
+    QWidget form;
+    form.resize(395, 303);
+    auto *image = new TShapedImage(&form);
+    EXPECT_EQ(image->WriteMask2(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+
+    const auto stream = splashOutline();
+    image->ReadMask2(stream);
+    ASSERT_TRUE(image->Mask()->region);
+    EXPECT_EQ(image->WriteMask2(), stream);
+    const QRegion shape = form.mask();
+    EXPECT_FALSE(shape.isEmpty());
+    EXPECT_EQ(shape, image->Mask()->toQRegion());
+    // Every pixel of every stored rectangle is in the window's shape, and no other pixel is.
+    long area = 0;
+    for (const auto &r : *image->Mask()->region)
+        area += long{r.right - r.left} * (r.bottom - r.top);
+    long shapeArea = 0;
+    for (const QRect &r : shape)
+        shapeArea += long{r.width()} * r.height();
+    EXPECT_EQ(shapeArea, area);
+}
+
+TEST(ShapedImage, AnEmptyOrBadStreamLeavesTheFullRectangle) {
+    auto good = splashOutline();
+    auto badType = good;
+    badType[8] = 2;
+    std::vector<std::uint8_t> truncated(good.begin(), good.begin() + 100);
+    const std::vector<std::pair<const char *, std::vector<std::uint8_t>>> cases = {
+        {"no region", {0, 0, 0, 0}}, {"bad type", badType}, {"truncated", truncated}, {"empty", {}}};
+    for (const auto &[name, stream] : cases) {
+        QWidget form;
+        auto *image = new TShapedImage(&form);
+        image->ReadMask2(stream);
+        EXPECT_FALSE(image->Mask()->region) << name;
+        EXPECT_TRUE(form.mask().isEmpty()) << name;
+        EXPECT_EQ(image->WriteMask2(), (std::vector<std::uint8_t>{0, 0, 0, 0})) << name;
+    }
+}
+
+TEST(ShapedImage, NewPictureDropsTheHeldRegionButNotTheWindowsOutline) {
+    QWidget form;
+    form.resize(395, 303);
+    auto *image = new TShapedImage(&form);
+    image->ReadMask2(splashOutline());
+    const QRegion before = form.mask();
+    QPixmap other(10, 10);
+    other.fill(Qt::red);
+    image->setPicture(other);
+    EXPECT_FALSE(image->Mask()->region);
+    EXPECT_EQ(form.mask(), before);
+    EXPECT_EQ(image->size(), QSize(395, 303)); // no resizing to the picture
+}
+
+TEST(ShapedImage, TakesOverAnAssignedHolder) {
+    QWidget form;
+    auto *image = new TShapedImage(&form);
+    auto *holder = new TRegionType;
+    holder->region = std::vector<region::Rect>{{0, 0, 5, 5}};
+    image->assignMask(holder);
+    EXPECT_EQ(image->Mask(), holder);
+    image->assignMask(nullptr);
+    EXPECT_EQ(image->Mask(), holder);
+    EXPECT_EQ(image->WriteMask2(), region::write(holder->region));
+}
+
+TEST(ShapedImage, LeftDragMovesTheWindowOtherButtonsDoNot) {
+    QWidget form;
+    form.resize(200, 150);
+    auto *image = new TShapedImage(&form);
+    form.move(100, 100);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QPoint start = form.pos();
+
+    QTest::mousePress(image, Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mouseMove(image, QPoint(60, 50));
+    QTest::mouseRelease(image, Qt::RightButton, {}, QPoint(60, 50));
+    EXPECT_EQ(form.pos(), start);
+
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(20, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 50), image->mapToGlobal(QPointF(60, 50)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &move);
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(60, 50));
+    EXPECT_EQ(form.pos(), start + QPoint(40, 30));
+
+    image->setDraggable(false);
+    const QPoint moved = form.pos();
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(20, 20));
+    QMouseEvent again(QEvent::MouseMove, QPointF(80, 80), image->mapToGlobal(QPointF(80, 80)),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &again);
+    EXPECT_EQ(form.pos(), moved);
+}
+
+TEST(Splash, StartsTheGameOnceJustBeforeItShowsCentred) {
+    int started = 0;
+    bool visibleWhenStarted = true;
+    TForm1 *formPtr = nullptr;
+    TForm1 form([&] {
+        ++started;
+        visibleWhenStarted = formPtr->isVisible() && formPtr->windowHandle() != nullptr &&
+                             formPtr->windowHandle()->isExposed();
+    });
+    formPtr = &form;
+    EXPECT_EQ(started, 0); // creating the window starts nothing
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Splash"));
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(form.size(), QSize(395, 303));
+    EXPECT_EQ(form.font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_FALSE(form.mask().isEmpty());
+
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(visibleWhenStarted);
+    const QRect screen = form.screen()->geometry();
+    EXPECT_EQ(form.pos(), QPoint((screen.width() - 395) / 2, (screen.height() - 303) / 2));
+
+    form.hide();
+    QTest::qWait(10);
+    EXPECT_EQ(started, 1);
+
+    // Inside the outline the whole picture shows: no pixel of it is the transparent white.
+    const QImage picture = form.grab().toImage();
+    for (const auto &r : *form.ShapedImage1->Mask()->region)
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                ASSERT_NE(picture.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+}
+
+} // namespace
