@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The launcher as a user sees it: shaped, centred, draggable, and the game started once.
+source "$(dirname "$0")/lib.sh"
+assets=$SOURCE_DIR/assets/launcher
+
+cat > "$WORK/kwastgame.exe" <<GAME
+#!/bin/sh
+echo "started \$\$ in \$(pwd) with \$# arguments" >> "$WORK/game-runs"
+GAME
+chmod +x "$WORK/kwastgame.exe"
+
+"$BIN/ltkw_backdrop" > "$WORK/backdrop-clicks" &
+backdrop=$!
+xdotool search --sync --onlyvisible --name '^backdrop$' >/dev/null
+start_program "$BIN/Letterkwast" '^Splash'
+sleep 1
+id=$(xdotool search --onlyvisible --name '^Splash' | head -n1)
+geometry() { xdotool getwindowgeometry --shell "$id" | sed -n "s/^$1=//p"; }
+x=$(geometry X) y=$(geometry Y)
+check "centred: ($x,$y) is ((1280-395)/2, (1024-303)/2)" test "$x,$y" = "442,360"
+check "the game started exactly once, from the working folder, with no arguments" \
+    test "$(cat "$WORK/game-runs")" = "started $(sed -n 's/started \([0-9]*\).*/\1/p' "$WORK/game-runs") in $WORK with 0 arguments"
+check "what shows is exactly the stored outline" \
+    "$BIN/ltkw_shape_check" "$x" "$y" "$assets/splash_outline.bin" "$assets/splash.png" 4a7a9c
+
+# A click outside the outline (the splash's own top-left corner) reaches the window behind.
+click_at $((x + 3)) $((y + 3))
+check "a click outside the outline falls through" \
+    wait_for 3 grep -q "^click $((x + 3)) $((y + 3)) 1\$" "$WORK/backdrop-clicks"
+
+# Inside the outline: the figure's body.
+bx=$((x + 70)) by=$((y + 130))
+xdotool mousemove $bx $by mousedown 3 mousemove $((bx + 60)) $((by + 40)) mouseup 3
+sleep 0.5
+check "a right drag leaves the splash where it was" test "$(geometry X),$(geometry Y)" = "$x,$y"
+check "and the click did not fall through" bash -c "! grep -q '^click $bx $by' '$WORK/backdrop-clicks'"
+xdotool mousemove $bx $by mousedown 1
+sleep 0.2
+for step in 1 2 3 4 5; do xdotool mousemove $((bx + 20 * step)) $((by + 10 * step)); sleep 0.05; done
+xdotool mouseup 1
+sleep 0.5
+check "a left drag moves the splash with the pointer" \
+    test "$(geometry X),$(geometry Y)" = "$((x + 100)),$((y + 50))"
+check "the game is still started only once" test "$(wc -l < "$WORK/game-runs")" = 1
+kill $backdrop
+e2e_finish
