@@ -139,22 +139,107 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
-DecodedLog decodeLog(std::string_view bytes) {
+LogEncoding detectEncoding(std::string_view text) {
+    return isValidUtf8(text) ? LogEncoding::Utf8 : LogEncoding::Windows1252;
+}
+
+std::size_t sliceEnd(std::string_view text, std::size_t from, std::size_t maxBytes) {
+    if (maxBytes == 0)
+        maxBytes = 1;
+    if (text.size() - from <= maxBytes)
+        return text.size();
+    std::size_t end = from + maxBytes;
+    // Prefer the end of a line within the slice.
+    const std::size_t lf = text.rfind('\n', end - 1);
+    if (lf != std::string_view::npos && lf >= from)
+        return lf + 1;
+    // One long line: step back to a character boundary that does not split CR LF.
+    auto continuation = [&](std::size_t i) {
+        return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    };
+    while (end > from + 1 && continuation(end))
+        --end;
+    while (continuation(end)) // the slice holds one character only: take all of it
+        ++end;
+    if (end < text.size() && text[end - 1] == '\r' && text[end] == '\n')
+        ++end;
+    return end;
+}
+
+std::size_t decodeSlice(std::string_view slice, LogEncoding encoding, LineGrouping &grouping,
+                        char16_t *out) {
+    char16_t *const start = out;
+    const auto *p = reinterpret_cast<const unsigned char *>(slice.data());
+    const auto *const end = p + slice.size();
+    auto lineBreak = [&] {
+        if (++grouping.linesInParagraph >= grouping.linesPerParagraph) {
+            grouping.linesInParagraph = 0;
+            *out++ = u'\n';
+        } else {
+            *out++ = kLineSeparator;
+        }
+    };
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            if (b == '\r') {
+                if (p < end && *p == '\n')
+                    ++p;
+                lineBreak();
+            } else if (b == '\n') {
+                lineBreak();
+            } else {
+                *out++ = static_cast<char16_t>(b);
+            }
+            continue;
+        }
+        if (encoding == LogEncoding::Utf8) {
+            const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            if (b >= 0xC2 && b <= 0xF4 && static_cast<std::size_t>(end - p) >= len &&
+                isValidUtf8(std::string_view(reinterpret_cast<const char *>(p), len))) {
+                std::size_t i = 0;
+                const char32_t cp = nextUtf8(
+                    std::string_view(reinterpret_cast<const char *>(p), len), i);
+                p += len;
+                if (cp >= 0x10000) {
+                    *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+                    *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                } else {
+                    *out++ = static_cast<char16_t>(cp);
+                }
+                continue;
+            }
+        }
+        *out++ = static_cast<char16_t>(windows1252ToUnicode(b));
+        ++p;
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+DecodedLog decodeLog(std::string_view bytes, std::size_t sliceBytes) {
     const std::string_view text = untilZeroByte(bytes);
     DecodedLog out;
-    if (isValidUtf8(text)) {
-        out.encoding = LogEncoding::Utf8;
-        out.text.reserve(text.size());
-        normaliseBreaks(text, out.text, "\n");
-        return out;
+    out.encoding = detectEncoding(text);
+    out.text.reserve(text.size());
+    std::u16string units(std::min(text.size(), sliceBytes + 4), u'\0');
+    LineGrouping grouping;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t to = sliceEnd(text, from, sliceBytes);
+        const std::string_view slice = text.substr(from, to - from);
+        if (units.size() < slice.size())
+            units.resize(slice.size());
+        const std::size_t n = decodeSlice(slice, out.encoding, grouping, units.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            char32_t cp = units[i];
+            if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+                ++i;
+            }
+            appendUtf8(out.text, cp);
+        }
+        from = to;
     }
-    out.encoding = LogEncoding::Windows1252;
-    std::string utf8;
-    utf8.reserve(text.size() + text.size() / 8);
-    for (char c : text)
-        appendUtf8(utf8, windows1252ToUnicode(static_cast<unsigned char>(c)));
-    out.text.reserve(utf8.size());
-    normaliseBreaks(utf8, out.text, "\n");
     return out;
 }
 

@@ -15,10 +15,15 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <memory>
 
 using ltkw::guarded;
 
@@ -244,16 +249,61 @@ void TLog1::FileListBox1Click() {
     const QByteArray path = FileListBox1->selectedPath();
     if (path.isEmpty())
         return;
-    const auto decoded = ltkw::decodeLog(ltkw::readLogBytes(path, memoCapacity_));
+    const ltkw::MappedLog log(path, memoCapacity_);
+    // The same text again keeps the caret and scroll position; edits are replaced.
+    const bool sameText = memoLoaded_ && !Memo1->document()->isModified() &&
+                          log.size() == loadedSize_ && log.fingerprint() == loadedFingerprint_ &&
+                          log.encoding() == memoEncoding_;
+    if (!sameText)
+        loadMemo(log);
     // Only a log that loaded becomes the current one: delete and print act on what is shown.
     currentLogPath_ = path;
-    memoEncoding_ = decoded.encoding;
-    const QString text = QString::fromUtf8(decoded.text.data(),
-                                           static_cast<qsizetype>(decoded.text.size()));
-    // The same text again keeps the caret and scroll position.
-    if (text.size() != Memo1->document()->characterCount() - 1 || text != memoText())
-        Memo1->setPlainText(text);
+    memoEncoding_ = log.encoding();
     showContentView();
+}
+
+void TLog1::loadMemo(const ltkw::MappedLog &log) {
+    // Lines go into the document in paragraphs of many lines each, held together by line
+    // separators: a document of a million one-line paragraphs takes seconds to build, one of
+    // twenty thousand paragraphs a fraction of that. It shows and edits the same.
+    constexpr std::size_t kLinesPerParagraph = 64;
+    constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
+    ltkw::LineGrouping grouping{log.holdsLineSeparator() ? 1 : kLinesPerParagraph, 0};
+    decodeBuffer_.resize(kSliceBytes + 8);
+
+    // A new document replaces the memo's only once it is whole: a failure leaves the memo as it
+    // was.
+    auto document = std::make_unique<QTextDocument>();
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    document->setDefaultFont(Memo1->font());
+    document->setDefaultTextOption(Memo1->document()->defaultTextOption());
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document.get());
+    cursor.beginEditBlock();
+    for (std::size_t from = 0; from < log.size();) {
+        std::size_t to = 0;
+        std::size_t units = 0;
+        log.read([&](std::string_view text) {
+            to = ltkw::sliceEnd(text, from, kSliceBytes);
+            units = ltkw::decodeSlice(text.substr(from, to - from), log.encoding(), grouping,
+                                      decodeBuffer_.data());
+        });
+        cursor.insertText(QString::fromRawData(reinterpret_cast<const QChar *>(decodeBuffer_.data()),
+                                               static_cast<qsizetype>(units)));
+        from = to;
+    }
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
+
+    document->setParent(Memo1);
+    Memo1->setDocument(document.release()); // the old document, the memo's child, goes
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->moveCursor(QTextCursor::Start);
+    lineSeparatorsAreBreaks_ = !log.holdsLineSeparator();
+    memoLoaded_ = true;
+    loadedSize_ = log.size();
+    loadedFingerprint_ = log.fingerprint();
 }
 
 void TLog1::TerugClick() { showListView(); }
@@ -266,6 +316,8 @@ QString TLog1::memoText() const {
     // The raw text keeps no-break spaces that the plain text would turn into spaces.
     QString text = Memo1->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    if (lineSeparatorsAreBreaks_)
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
 }
 
@@ -306,6 +358,8 @@ void TLog1::verwijderenClick() {
         return;
     ltkw::deleteLog(currentLogPath_);
     Memo1->clear();
+    memoLoaded_ = false;
+    lineSeparatorsAreBreaks_ = true;
     memoEncoding_ = ltkw::LogEncoding::Utf8;
     FileListBox1->reread();
 }

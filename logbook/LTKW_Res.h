@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <string>
+
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -76,6 +78,7 @@ private:
     void showContentView();
     [[nodiscard]] bool memoHoldsText() const;
     [[nodiscard]] QString memoText() const;
+    void loadMemo(const ltkw::MappedLog &log);
 
     QScrollArea *scroller_;
     QWidget *client_;
@@ -83,6 +86,13 @@ private:
     QByteArray currentLogPath_;
     ltkw::LogEncoding memoEncoding_ = ltkw::LogEncoding::Utf8;
     std::size_t memoCapacity_ = ltkw::kMemoCapacity;
+    // What the memo was last loaded with, to tell the same text when it is opened again.
+    bool memoLoaded_ = false;
+    std::size_t loadedSize_ = 0;
+    std::size_t loadedFingerprint_ = 0;
+    // Line separators in the memo stand for line breaks, unless the log itself held them.
+    bool lineSeparatorsAreBreaks_ = true;
+    std::u16string decodeBuffer_;
     ltkw::LogPrinter printer_;
     // Tells a click on the already selected entry from one that changed the selection.
     unsigned selectionChanges_ = 0;

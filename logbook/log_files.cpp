@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,47 +73,87 @@ std::vector<LogEntry> listLogs(const QByteArray &folder) {
     return entries;
 }
 
-std::string readLogBytes(const QByteArray &path, std::size_t capacity) {
-    const QString cannotOpen = QStringLiteral("Cannot open file %1").arg(displayPath(path));
+namespace {
+
+// A SIGBUS while reading a mapped file means the file shrank: jump back out of the reading.
+thread_local sigjmp_buf *shrinkJump = nullptr;
+
+void onBusError(int) {
+    if (shrinkJump != nullptr)
+        siglongjmp(*shrinkJump, 1);
+    std::signal(SIGBUS, SIG_DFL);
+    std::raise(SIGBUS);
+}
+
+// Runs `use` (which must own no resources: a jump skips destructors); false after a SIGBUS.
+bool survivesShrinking(const std::function<void()> &use) {
+    struct sigaction action {}, previous{};
+    action.sa_handler = onBusError;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &previous);
+    sigjmp_buf jump;
+    bool done = false;
+    if (sigsetjmp(jump, 1) == 0) {
+        shrinkJump = &jump;
+        use();
+        done = true;
+    }
+    shrinkJump = nullptr;
+    sigaction(SIGBUS, &previous, nullptr);
+    return done;
+}
+
+} // namespace
+
+MappedLog::MappedLog(const QByteArray &path, std::size_t capacity)
+    : cannotOpen_(QStringLiteral("Cannot open file %1").arg(displayPath(path))) {
     // O_NONBLOCK: a FIFO or device named like a log must fail at once, not wait for a writer.
     FdCloser file{::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (file.fd < 0)
-        throw LtkwError(cannotOpen);
+        throw LtkwError(cannotOpen_);
     struct stat st {};
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw LtkwError(cannotOpen);
-
-    std::string bytes;
-    const auto expected = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
-    bytes.resize(std::min(expected, capacity) + 1);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size()) {
-            if (used > capacity)
-                break;
-            bytes.resize(std::min(bytes.size() * 2, capacity + 1));
+        throw LtkwError(cannotOpen_);
+    const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+    if (size > 0) {
+        // MAP_POPULATE: the file's pages are mapped in one go, without a fault per page.
+        map_ = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+        if (map_ == MAP_FAILED) {
+            map_ = nullptr;
+            throw LtkwError(cannotOpen_);
         }
-        const ssize_t got = ::read(file.fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw LtkwError(cannotOpen);
-        }
-        if (got == 0)
-            break;
-        const char *zero =
-            static_cast<const char *>(std::memchr(bytes.data() + used, 0, static_cast<std::size_t>(got)));
-        if (zero != nullptr) {
-            used = static_cast<std::size_t>(zero - bytes.data());
-            bytes.resize(used);
-            return bytes;
-        }
-        used += static_cast<std::size_t>(got);
+        mapped_ = size;
     }
-    if (used > capacity)
-        throw LtkwError(QStringLiteral("Text exceeds memo capacity"));
-    bytes.resize(used);
-    return bytes;
+    const std::string_view all(static_cast<const char *>(map_), mapped_);
+    bool tooLarge = false;
+    const bool whole = survivesShrinking([&] {
+        text_ = untilZeroByte(all);
+        if (text_.size() > capacity) {
+            tooLarge = true;
+            return;
+        }
+        encoding_ = detectEncoding(text_);
+        holdsLineSeparator_ = encoding_ == LogEncoding::Utf8 &&
+                              text_.find("\xE2\x80\xA8") != std::string_view::npos;
+        fingerprint_ = std::hash<std::string_view>{}(text_);
+    });
+    if (!whole || tooLarge) {
+        ::munmap(map_, mapped_);
+        map_ = nullptr;
+        if (tooLarge)
+            throw LtkwError(QStringLiteral("Text exceeds memo capacity"));
+        throw LtkwError(cannotOpen_);
+    }
+}
+
+MappedLog::~MappedLog() {
+    if (map_ != nullptr)
+        ::munmap(map_, mapped_);
+}
+
+void MappedLog::read(const std::function<void(std::string_view)> &use) const {
+    if (!survivesShrinking([&] { use(text_); }))
+        throw LtkwError(cannotOpen_);
 }
 
 void writeLogBytes(const QString &path, const std::string &bytes) {

@@ -6,7 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/logtext.h"
+
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,10 +29,33 @@ struct LogEntry {
 // name without regard to case.
 [[nodiscard]] std::vector<LogEntry> listLogs(const QByteArray &folder);
 
-// The bytes of the log up to its first zero byte. Never blocks on a FIFO or device.
-// Throws "Cannot open file %s" and "Text exceeds memo capacity".
-[[nodiscard]] std::string readLogBytes(const QByteArray &path,
-                                       std::size_t capacity = kMemoCapacity);
+// A log opened for reading: its bytes up to the first zero byte, mapped from the file.
+// Never blocks on a FIFO or device. Throws "Cannot open file %s" and "Text exceeds memo
+// capacity". Every access to the bytes goes through read(), which turns a file that shrinks
+// meanwhile into "Cannot open file %s" instead of a crash.
+class MappedLog {
+public:
+    MappedLog(const QByteArray &path, std::size_t capacity = kMemoCapacity);
+    ~MappedLog();
+    MappedLog(const MappedLog &) = delete;
+    MappedLog &operator=(const MappedLog &) = delete;
+
+    [[nodiscard]] std::size_t size() const { return text_.size(); }
+    [[nodiscard]] ltkw::LogEncoding encoding() const { return encoding_; }
+    [[nodiscard]] bool holdsLineSeparator() const { return holdsLineSeparator_; }
+    [[nodiscard]] std::size_t fingerprint() const { return fingerprint_; }
+    // Runs `use` on the text; throws when the file shrank under it.
+    void read(const std::function<void(std::string_view)> &use) const;
+
+private:
+    QString cannotOpen_;
+    void *map_ = nullptr;
+    std::size_t mapped_ = 0;
+    std::string_view text_;
+    ltkw::LogEncoding encoding_ = ltkw::LogEncoding::Utf8;
+    bool holdsLineSeparator_ = false;
+    std::size_t fingerprint_ = 0;
+};
 
 // Replaces `path` with `bytes` all at once: either the whole new text is there or the old file
 // is untouched. Throws "Cannot create file %s" and "Stream write error".

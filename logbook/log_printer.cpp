@@ -28,8 +28,10 @@ QStringList memoLines(QPlainTextEdit &memo) {
         }
         for (int i = 0; i < count; ++i) {
             const QTextLine line = blockLayout->lineAt(i);
-            lines.append(text.mid(line.textStart(), line.textLength())
-                             .left(static_cast<qsizetype>(print::kMaxLineLength)));
+            QString shown = text.mid(line.textStart(), line.textLength());
+            if (shown.endsWith(QChar::LineSeparator))
+                shown.chop(1); // the break that ends a line inside a paragraph
+            lines.append(shown.left(static_cast<qsizetype>(print::kMaxLineLength)));
         }
     }
     if (!lines.isEmpty() && lines.last().isEmpty())

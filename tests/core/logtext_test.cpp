@@ -85,3 +85,42 @@ TEST(Encode, FallsBackToUtf8WhenWindows1252CannotHoldTheText) {
 }
 
 } // namespace
+
+namespace {
+
+// Slices of any size give the same text: no slice splits a character or a CR LF.
+TEST(Slices, AnySliceSizeDecodesTheSame) {
+    const std::string log =
+        "caf\xc3\xa9\r\nzin \xf0\x9f\x98\x80\rnog\r\r\n\xe2\x82\xac\n\n" + std::string(50, 'x');
+    const std::string cp1252 = "caf\xe9\r\n\x80\r\rok\n";
+    for (const std::string &bytes : {log, cp1252}) {
+        const auto whole = ltkw::decodeLog(bytes, 1 << 20);
+        for (std::size_t size = 1; size <= 9; ++size) {
+            const auto sliced = ltkw::decodeLog(bytes, size);
+            EXPECT_EQ(sliced.text, whole.text) << "slices of " << size;
+            EXPECT_EQ(sliced.encoding, whole.encoding);
+        }
+    }
+}
+
+TEST(Slices, LinesGroupIntoParagraphs) {
+    const std::string_view text = "a\r\nb\nc\rd\ne";
+    ltkw::LineGrouping grouping{2, 0};
+    std::u16string out(text.size(), u'?');
+    out.resize(ltkw::decodeSlice(text.substr(0, 3), ltkw::LogEncoding::Utf8, grouping, out.data()) +
+               0);
+    std::u16string rest(text.size(), u'?');
+    rest.resize(ltkw::decodeSlice(text.substr(3), ltkw::LogEncoding::Utf8, grouping, rest.data()));
+    EXPECT_EQ(out + rest, u"a\u2028b\nc\u2028d\ne");
+}
+
+// A log that stops being UTF-8 while it is read still decodes every byte.
+TEST(Slices, InvalidUtf8InUtf8ModeReadsAsWindows1252) {
+    ltkw::LineGrouping grouping;
+    const std::string_view bad = "x\xe9y\xc3";
+    std::u16string out(bad.size(), u'?');
+    out.resize(ltkw::decodeSlice(bad, ltkw::LogEncoding::Utf8, grouping, out.data()));
+    EXPECT_EQ(out, u"x\u00e9y\u00c3");
+}
+
+} // namespace

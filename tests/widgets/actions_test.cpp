@@ -133,6 +133,29 @@ TEST(Save, ReplacesWithoutAskingAndTakesEditsAndTypedText) {
     EXPECT_TRUE(answers.errorTexts().isEmpty());
 }
 
+// Long logs are held in paragraphs of many lines; what is saved and printed is still each line.
+TEST(Save, ManyLinesAndLiteralLineSeparatorsComeBackByteForByte) {
+    std::string many;
+    for (int i = 0; i < 200; ++i)
+        many += "regel " + std::to_string(i) + "\r\n";
+    const std::string separator = "een\xe2\x80\xa8twee\r\ndrie"; // U+2028 inside a line
+    Viewer v(Logs{{"a.log", many}, {"b.log", separator}});
+    DialogAnswers answers;
+    answers.saveAs = v.wd.file("kopie.log");
+
+    v.open(0);
+    v.click(v.w->opnieuw_opslaan);
+    EXPECT_EQ(readAll(answers.saveAs), many);
+    const QStringList lines = ltkw::memoLines(*v.w->Memo1);
+    ASSERT_EQ(lines.size(), 200);
+    EXPECT_EQ(lines[64], QStringLiteral("regel 64"));
+    EXPECT_EQ(lines[199], QStringLiteral("regel 199"));
+
+    v.open(1);
+    v.click(v.w->opnieuw_opslaan);
+    EXPECT_EQ(readAll(answers.saveAs), separator);
+}
+
 TEST(Save, CancelWritesNothing) {
     Viewer v(Logs{{"a.log", "tekst"}});
     DialogAnswers answers;
