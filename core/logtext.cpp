@@ -62,23 +62,6 @@ char32_t nextUtf8(std::string_view s, std::size_t &i) {
     return cp;
 }
 
-// Copies `in` to `out`, turning CR LF and lone CR into `lineBreak`, lone LF too.
-void normaliseBreaks(std::string_view in, std::string &out, std::string_view lineBreak) {
-    std::size_t i = 0;
-    while (i < in.size()) {
-        const std::size_t stop = in.find_first_of("\r\n", i);
-        if (stop == std::string_view::npos) {
-            out.append(in.substr(i));
-            break;
-        }
-        out.append(in.substr(i, stop - i));
-        out.append(lineBreak);
-        i = stop + 1;
-        if (in[stop] == '\r' && i < in.size() && in[i] == '\n')
-            ++i;
-    }
-}
-
 } // namespace
 
 std::string_view untilZeroByte(std::string_view bytes) {
@@ -243,28 +226,67 @@ DecodedLog decodeLog(std::string_view bytes, std::size_t sliceBytes) {
     return out;
 }
 
-EncodedLog encodeLog(std::string_view text, LogEncoding preferred) {
-    EncodedLog out;
-    out.bytes.reserve(text.size() + text.size() / 32);
-    if (preferred == LogEncoding::Windows1252 && isValidUtf8(text)) {
-        std::string narrow;
-        narrow.reserve(text.size());
-        bool fits = true;
-        for (std::size_t i = 0; i < text.size() && fits;) {
-            const auto byte = unicodeToWindows1252(nextUtf8(text, i));
-            if (byte)
-                narrow.push_back(static_cast<char>(*byte));
+bool fitsWindows1252(std::u16string_view text, bool separatorsAreBreaks) {
+    for (const char16_t unit : text) {
+        const bool lineBreak =
+            unit == u'\u2029' || (unit == kLineSeparator && separatorsAreBreaks);
+        if (!lineBreak && !unicodeToWindows1252(unit))
+            return false;
+    }
+    return true;
+}
+
+void appendEncoded(std::u16string_view text, LogEncoding encoding, bool separatorsAreBreaks,
+                   std::string &out) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit < 0x80) {
+            if (unit == u'\n')
+                out.append("\r\n");
             else
-                fits = false;
+                out.push_back(static_cast<char>(unit));
+            continue;
         }
-        if (fits) {
-            out.encoding = LogEncoding::Windows1252;
-            normaliseBreaks(narrow, out.bytes, "\r\n");
-            return out;
+        if (unit == u'\u2029' || (unit == kLineSeparator && separatorsAreBreaks)) {
+            out.append("\r\n");
+            continue;
+        }
+        if (encoding == LogEncoding::Windows1252) {
+            out.push_back(static_cast<char>(*unicodeToWindows1252(unit)));
+            continue;
+        }
+        char32_t cp = unit;
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+            ++i;
+        } else if (unit >= 0xD800 && unit < 0xE000) {
+            cp = 0xFFFD;
+        }
+        appendUtf8(out, cp);
+    }
+}
+
+EncodedLog encodeLog(std::string_view text, LogEncoding preferred) {
+    std::u16string units;
+    units.reserve(text.size());
+    if (isValidUtf8(text)) {
+        for (std::size_t i = 0; i < text.size();) {
+            const char32_t cp = nextUtf8(text, i);
+            if (cp >= 0x10000) {
+                units.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+                units.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            } else {
+                units.push_back(static_cast<char16_t>(cp));
+            }
         }
     }
-    out.encoding = LogEncoding::Utf8;
-    normaliseBreaks(text, out.bytes, "\r\n");
+    EncodedLog out;
+    out.encoding = preferred == LogEncoding::Windows1252 && fitsWindows1252(units, true)
+                       ? LogEncoding::Windows1252
+                       : LogEncoding::Utf8;
+    out.bytes.reserve(text.size() + text.size() / 32);
+    appendEncoded(units, out.encoding, true, out.bytes);
     return out;
 }
 

@@ -50,6 +50,13 @@ struct LineGrouping {
 // The whole log at once, lines separated by '\n'.
 [[nodiscard]] DecodedLog decodeLog(std::string_view bytes, std::size_t sliceBytes = 1 << 20);
 
+// Encoding memo text (UTF-16) back into a log. '\n' and U+2029 end lines, and so does U+2028 when
+// `separatorsAreBreaks`; every line break is written as CR LF. A character that cannot be
+// written (a lone surrogate) becomes U+FFFD in UTF-8.
+[[nodiscard]] bool fitsWindows1252(std::u16string_view text, bool separatorsAreBreaks);
+void appendEncoded(std::u16string_view text, LogEncoding encoding, bool separatorsAreBreaks,
+                   std::string &out);
+
 // `text` is UTF-8 with '\n' line breaks. Windows-1252 is used when preferred and every character
 // fits in it; otherwise the whole text is written as UTF-8.
 [[nodiscard]] EncodedLog encodeLog(std::string_view text, LogEncoding preferred);

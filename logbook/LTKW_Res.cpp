@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -312,19 +313,41 @@ void TLog1::StopMouseUp() {
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-QString TLog1::memoText() const {
-    // The raw text keeps no-break spaces that the plain text would turn into spaces.
-    QString text = Memo1->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    if (lineSeparatorsAreBreaks_)
-        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
-}
-
 bool TLog1::memoHoldsText() const { return !Memo1->document()->isEmpty(); }
 
+void TLog1::encodeMemo(const std::function<void(std::string_view)> &sink) const {
+    constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+    const QTextDocument *document = Memo1->document();
+    auto units = [](const QString &text) {
+        return std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
+                                   static_cast<std::size_t>(text.size()));
+    };
+    ltkw::LogEncoding encoding = memoEncoding_;
+    if (encoding == ltkw::LogEncoding::Windows1252)
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            if (!ltkw::fitsWindows1252(units(block.text()), lineSeparatorsAreBreaks_)) {
+                encoding = ltkw::LogEncoding::Utf8;
+                break;
+            }
+    std::string piece;
+    piece.reserve(kPieceBytes + 64 * 1024);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin())
+            piece.append("\r\n");
+        ltkw::appendEncoded(units(block.text()), encoding, lineSeparatorsAreBreaks_, piece);
+        if (piece.size() >= kPieceBytes) {
+            sink(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty())
+        sink(piece);
+}
+
 std::string TLog1::memoBytes() const {
-    return ltkw::encodeLog(memoText().toStdString(), memoEncoding_).bytes;
+    std::string bytes;
+    encodeMemo([&](std::string_view piece) { bytes.append(piece); });
+    return bytes;
 }
 
 void TLog1::opnieuw_opslaanClick() {
@@ -343,7 +366,9 @@ void TLog1::opnieuw_opslaanClick() {
         return;
     // The next time the dialog opens on the name chosen now.
     SaveDialog1->selectFile(chosen.first());
-    ltkw::writeLogBytes(chosen.first(), memoBytes());
+    ltkw::SafeWriter file(chosen.first());
+    encodeMemo([&](std::string_view piece) { file.write(piece); });
+    file.commit();
 }
 
 void TLog1::verwijderenClick() {

@@ -6,7 +6,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 class QFileDialog;
 class QFrame;
@@ -77,7 +79,8 @@ private:
     void showListView();
     void showContentView();
     [[nodiscard]] bool memoHoldsText() const;
-    [[nodiscard]] QString memoText() const;
+    // Hands the memo's text, encoded as it is saved, to `sink` piece by piece.
+    void encodeMemo(const std::function<void(std::string_view)> &sink) const;
     void loadMemo(const ltkw::MappedLog &log);
 
     QScrollArea *scroller_;

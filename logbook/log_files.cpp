@@ -156,21 +156,29 @@ void MappedLog::read(const std::function<void(std::string_view)> &use) const {
         throw LtkwError(cannotOpen_);
 }
 
-void writeLogBytes(const QString &path, const std::string &bytes) {
+SafeWriter::SafeWriter(const QString &path) {
     const QString cannotCreate = QStringLiteral("Cannot create file %1").arg(path);
     const QFileInfo target(path);
     // A file that exists but may not be written stays as it is, as it would with a plain
     // overwrite; the save file alone would quietly replace it.
     if (target.exists() && (!target.isFile() || !target.isWritable()))
         throw LtkwError(cannotCreate);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    file_ = std::make_unique<QSaveFile>(path);
+    if (!file_->open(QIODevice::WriteOnly))
         throw LtkwError(cannotCreate);
+}
+
+SafeWriter::~SafeWriter() = default; // an uncommitted save file removes its temporary file
+
+void SafeWriter::write(std::string_view bytes) {
     const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size || !file.commit()) {
-        file.cancelWriting();
+    if (file_->write(bytes.data(), size) != size)
         throw LtkwError(QStringLiteral("Stream write error"));
-    }
+}
+
+void SafeWriter::commit() {
+    if (!file_->commit())
+        throw LtkwError(QStringLiteral("Stream write error"));
 }
 
 void deleteLog(const QByteArray &path) {

@@ -6,10 +6,13 @@
 #include <QByteArray>
 #include <QString>
 
+class QSaveFile;
+
 #include "core/logtext.h"
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,9 +60,23 @@ private:
     std::size_t fingerprint_ = 0;
 };
 
-// Replaces `path` with `bytes` all at once: either the whole new text is there or the old file
-// is untouched. Throws "Cannot create file %s" and "Stream write error".
-void writeLogBytes(const QString &path, const std::string &bytes);
+// Replaces a file all at once: the new text goes to a temporary file beside it, which takes the
+// file's place only when all of it is written. Until then, and after any failure, the old file
+// is untouched and no partial file remains. Throws "Cannot create file %s" and "Stream write
+// error".
+class SafeWriter {
+public:
+    explicit SafeWriter(const QString &path);
+    ~SafeWriter();
+    SafeWriter(const SafeWriter &) = delete;
+    SafeWriter &operator=(const SafeWriter &) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    std::unique_ptr<QSaveFile> file_;
+};
 
 // Deletes the file. A file that is not there counts as deleted; any other failure throws
 // "Cannot delete file %s".
