@@ -154,6 +154,11 @@ void TLog1::createControls() {
     afdrukken = imageButton(Panel3, "afdrukken", "afdrukken.png", 370, 413);
     Memo1 = place(new QPlainTextEdit(QStringLiteral("Memo1"), Panel3), 16, 16, 505, 385);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    // Plain text drawn without kerning, as the classic edit control draws it; it also lays out
+    // large logs much faster.
+    QFont memoFont = font();
+    memoFont.setStyleStrategy(QFont::PreferNoShaping);
+    Memo1->setFont(memoFont);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

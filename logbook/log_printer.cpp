@@ -69,6 +69,8 @@ void LogPrinter::print(const QString &fontFamily, const QString &header,
         throw LtkwError(QStringLiteral("Printer selected is not valid"));
     QFont font(fontFamily);
     font.setPointSize(10);
+    // Log lines are plain text: no ligatures or kerning to shape, which halves the painting.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     painter.setFont(font);
     painter.setPen(Qt::black);
     const QFontMetrics metrics(font, printer_);
