@@ -20,26 +20,48 @@ std::string gameLog(std::size_t bytes, bool windows1252) {
     return log;
 }
 
-void DecodeUtf8(benchmark::State &state) {
-    const std::string log = gameLog(static_cast<std::size_t>(state.range(0)), false);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ltkw::decodeLog(log));
+// The memo's path: the log in 1 MiB slices into UTF-16, 64 lines to a paragraph.
+void decodeSlices(benchmark::State &state, bool windows1252) {
+    const std::string log = gameLog(static_cast<std::size_t>(state.range(0)), windows1252);
+    const auto encoding = ltkw::detectEncoding(log);
+    std::u16string buffer((1 << 20) + 8, u'\0');
+    for (auto _ : state) {
+        ltkw::LineGrouping grouping{64, 0};
+        for (std::size_t from = 0; from < log.size();) {
+            const std::size_t to = ltkw::sliceEnd(log, from, 1 << 20);
+            benchmark::DoNotOptimize(ltkw::decodeSlice(std::string_view(log).substr(from, to - from),
+                                                       encoding, grouping, buffer.data()));
+            from = to;
+        }
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
+
+void DecodeUtf8(benchmark::State &state) { decodeSlices(state, false); }
 BENCHMARK(DecodeUtf8)->Arg(1 << 20)->Arg(100 << 20)->Unit(benchmark::kMillisecond);
 
-void DecodeWindows1252(benchmark::State &state) {
-    const std::string log = gameLog(static_cast<std::size_t>(state.range(0)), true);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ltkw::decodeLog(log));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
-}
+void DecodeWindows1252(benchmark::State &state) { decodeSlices(state, true); }
 BENCHMARK(DecodeWindows1252)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
-void EncodeWindows1252(benchmark::State &state) {
-    const auto decoded = ltkw::decodeLog(gameLog(static_cast<std::size_t>(state.range(0)), true));
+void DetectEncoding(benchmark::State &state) {
+    const std::string log = gameLog(static_cast<std::size_t>(state.range(0)), false);
     for (auto _ : state)
-        benchmark::DoNotOptimize(ltkw::encodeLog(decoded.text, decoded.encoding));
+        benchmark::DoNotOptimize(ltkw::detectEncoding(log));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(DetectEncoding)->Arg(100 << 20)->Unit(benchmark::kMillisecond);
+
+void EncodeWindows1252(benchmark::State &state) {
+    const std::string log = gameLog(static_cast<std::size_t>(state.range(0)), true);
+    std::u16string units(log.size(), u'\0');
+    ltkw::LineGrouping grouping{64, 0};
+    units.resize(ltkw::decodeSlice(log, ltkw::LogEncoding::Windows1252, grouping, units.data()));
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        ltkw::appendEncoded(units, ltkw::LogEncoding::Windows1252, true, out);
+        benchmark::DoNotOptimize(out.data());
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(EncodeWindows1252)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

@@ -252,8 +252,12 @@ void appendEncoded(std::u16string_view text, LogEncoding encoding, bool separato
             continue;
         }
         if (encoding == LogEncoding::Windows1252) {
-            out.push_back(static_cast<char>(*unicodeToWindows1252(unit)));
-            continue;
+            // Callers check fitsWindows1252 first; should a character not fit all the same, it
+            // is written in UTF-8 below rather than lost.
+            if (const auto byte = unicodeToWindows1252(unit)) {
+                out.push_back(static_cast<char>(*byte));
+                continue;
+            }
         }
         char32_t cp = unit;
         if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&

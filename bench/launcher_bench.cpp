@@ -1,0 +1,46 @@
+// Reading the splash outline and applying it to a real window (run under an X server).
+
+#include "launcher/ShapedImage.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void ReadAndApplyOutline(benchmark::State &state) {
+    QFile f(QStringLiteral(":/launcher/splash_outline.bin"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no outline");
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    const std::span stream(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                           static_cast<std::size_t>(bytes.size()));
+    QWidget form;
+    form.resize(395, 303);
+    auto *image = new TShapedImage(&form);
+    form.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming(); // start from a rectangular window, or Qt skips an equal mask
+        form.clearMask();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        image->ReadMask2(stream);
+        QApplication::processEvents(); // the shape reaches the X server
+    }
+    state.counters["rectangles"] = static_cast<double>(image->Mask()->region->size());
+}
+BENCHMARK(ReadAndApplyOutline)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
