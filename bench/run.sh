@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Runs every benchmark of the project and prints one table: each figure beside its target and
+# beside a floor measured in the same run (reading the same file with cat for loading, writing
+# it with cp for saving, an empty Qt window for start-up), with the ratio to the floor.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/setup.sh >/dev/null
+source scripts/xserver.sh
+bin=$PWD/build/bin
+data=$(mktemp -d)
+cleanup() {
+    scripts/private-cups.sh stop "$data/cups" || true
+    [[ -n ${backdrop_pid:-} ]] && kill "$backdrop_pid" 2>/dev/null || true
+    ltkw_stop_xserver
+    rm -rf "$data"
+}
+trap cleanup EXIT
+ltkw_start_xserver
+CUPS_SERVER=$(scripts/private-cups.sh start "$data/cups")
+export CUPS_SERVER
+
+echo "Making the test data..." >&2
+mkdir -p "$data/Logboek" "$data/many" "$data/start/Logboek"
+awk 'BEGIN { for (i = 0; i < 1346000; i++)
+    printf "Speler %d: oefening %d, woord letterkwast %d - goed, score %d van 10\r\n", i % 40, i, i * 7, i % 11 }' \
+    > "$data/Logboek/groot.log"
+awk 'BEGIN { for (i = 0; i < 100000; i++)
+    printf "Speler %d: oefening %d, woord letterkwast - goed\r\n", i % 40, i }' > "$data/Logboek/print.log"
+(cd "$data/many" && for i in $(seq 1 10000); do printf 'x\r\n' > "log$i.log"; done)
+cp examples/Logboek/*.log "$data/start/Logboek/"
+printf '#!/bin/sh\n: > "$PWD/game-started"\n' > "$data/start/kwastgame.exe"
+chmod +x "$data/start/kwastgame.exe"
+
+rows=()
+row() { rows+=("$(printf '| %s | %s | %s | %s | %s |' "$@")"); }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1fx", a / b; else print "-" }'; }
+# Milliseconds of the fastest of three runs of a command.
+fastest_ms() {
+    local best=
+    for _ in 1 2 3; do
+        local start end
+        start=$(date +%s%N)
+        "$@" >/dev/null 2>&1
+        end=$(date +%s%N)
+        local ms=$(((end - start) / 1000000))
+        [[ -z $best || $ms -lt $best ]] && best=$ms
+    done
+    echo "$best"
+}
+# "<seconds> <MiB>" of the fastest of three in-process runs.
+inproc() {
+    local best= mem=
+    for _ in 1 2 3; do
+        read -r _ secs mib < <(QT_QPA_PLATFORM=offscreen "$bin/ltkw_logbook_bench" "$@" 2>/dev/null | head -n1)
+        local ms
+        ms=$(awk -v s="$secs" 'BEGIN { printf "%d", s * 1000 }')
+        [[ -z $best || $ms -lt $best ]] && best=$ms && mem=$mib
+    done
+    echo "$best $mem"
+}
+
+echo "Loading, saving, listing, printing..." >&2
+read -r load_ms load_mib < <(inproc load "$data/Logboek/groot.log")
+cat_ms=$(fastest_ms cat "$data/Logboek/groot.log")
+row "load and show a 100 MB log (1.35 M lines)" "$load_ms ms, $load_mib MiB peak" "1500 ms, 1 GiB" "cat: $cat_ms ms" "$(ratio "$load_ms" "$cat_ms")"
+
+read -r save_ms save_mib < <(inproc save "$data/Logboek/groot.log")
+cp_ms=$(fastest_ms cp "$data/Logboek/groot.log" "$data/copy.log")
+row "save a 100 MB log again" "$save_ms ms, $save_mib MiB peak" "1000 ms" "cp: $cp_ms ms" "$(ratio "$save_ms" "$cp_ms")"
+
+read -r list_ms list_mib < <(inproc list "$data/many")
+ls_ms=$(fastest_ms ls -f "$data/many")
+row "list a folder of 10,000 logs" "$list_ms ms" "150 ms" "ls -f: $ls_ms ms" "$(ratio "$list_ms" "$ls_ms")"
+
+read -r print_ms print_mib < <(inproc print "$data/Logboek/print.log")
+job=$(ls -t "$data/cups/spool"/d*-001 | head -n1)
+lp_ms=$(fastest_ms lp "$job")
+pages=$(pdfinfo "$job" | awk '/^Pages:/ { print $2 }')
+row "print 100,000 lines ($pages pages) into CUPS" "$print_ms ms, $print_mib MiB peak" "5000 ms, 300 MiB" "lp of its PDF: $lp_ms ms" "$(ratio "$print_ms" "$lp_ms")"
+
+echo "Start-up..." >&2
+read -r _ empty_ms _ < <("$bin/ltkw_startup_bench" 10 "$data/start" 5 5 4a7a9c -- "$bin/ltkw_backdrop")
+read -r _ viewer_ms _ < <("$bin/ltkw_startup_bench" 10 "$data/start" 560 250 ffcd78 -- "$bin/LTKW_LOG")
+row "viewer: start to first painted window (median of 10)" "$viewer_ms ms" "300 ms" "empty Qt window: $empty_ms ms" "$(ratio "$viewer_ms" "$empty_ms")"
+splash=$(convert assets/launcher/splash.png -crop 1x1+70+130 -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p')
+launch=$("$bin/ltkw_startup_bench" 10 "$data/start" $((442 + 70)) $((360 + 130)) "$splash" --game "$data/start/game-started" -- "$bin/Letterkwast")
+splash_ms=$(awk '/^paint/ { print $2 }' <<<"$launch")
+game_ms=$(awk '/^game/ { print $2 }' <<<"$launch")
+row "launcher: start to splash painted (median of 10)" "$splash_ms ms" "200 ms" "empty Qt window: $empty_ms ms" "$(ratio "$splash_ms" "$empty_ms")"
+row "launcher: start to game started (median of 10)" "$game_ms ms" "200 ms" "empty Qt window: $empty_ms ms" "$(ratio "$game_ms" "$empty_ms")"
+
+echo "Outline and core..." >&2
+apply_us=$("$bin/ltkw_launcher_bench" --benchmark_color=false 2>/dev/null | awk '/^ReadAndApplyOutline/ { print $2 }')
+row "read and apply the splash outline" "$apply_us us" "1000 us" "-" "-"
+core=$("$bin/ltkw_core_bench" --benchmark_color=false 2>/dev/null)
+decode_ms=$(awk '/^DecodeUtf8\/104857600/ { print $2 }' <<<"$core")
+detect_ms=$(awk '/^DetectEncoding/ { print $2 }' <<<"$core")
+row "decode 100 MB of UTF-8 into memo text (in the load above)" "$decode_ms ms" "-" "cat: $cat_ms ms" "$(ratio "$decode_ms" "$cat_ms")"
+row "check 100 MB for UTF-8 (in the load above)" "$detect_ms ms" "-" "cat: $cat_ms ms" "$(ratio "$detect_ms" "$cat_ms")"
+
+echo
+echo "| benchmark | measured | target | floor | ratio to floor |"
+echo "|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
