@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
-# Sets up this machine (missing packages, build) and runs every test.
+# Sets up this machine (missing packages, build) and runs every test: the normal build's tests
+# (unit, widget, end-to-end with Xvfb and a private CUPS), the unit and widget tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target over its corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
-cd build
-ctest --output-on-failure --timeout 600 -j "$(nproc)"
+
+echo "== tests"
+(cd build && ctest --output-on-failure --timeout 600 -j "$(nproc)")
+
+echo "== unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+BUILD_DIR=build-asan CMAKE_ARGS="-DCMAKE_BUILD_TYPE=Debug -DLTKW_SANITIZE=ON -DLTKW_BENCH=OFF" ltkw_build
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+(cd build-asan && ctest --output-on-failure --timeout 600 -j "$(nproc)" -E '^(e2e_|cups_)')
+
+echo "== fuzz targets"
+BUILD_DIR=build-fuzz CMAKE_ARGS="-DLTKW_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++" ltkw_build
+(cd build-fuzz && ctest --output-on-failure --timeout 600 -R '^fuzz_')

@@ -1,5 +1,6 @@
 #include "core/logtext.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -124,6 +125,20 @@ bool isValidUtf8(std::string_view s) {
 
 LogEncoding detectEncoding(std::string_view text) {
     return isValidUtf8(text) ? LogEncoding::Utf8 : LogEncoding::Windows1252;
+}
+
+std::size_t longestUnbrokenRun(std::string_view text) {
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '-' || c == '\r' || c == '\n') {
+            longest = std::max(longest, run);
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return std::max(longest, run);
 }
 
 std::size_t sliceEnd(std::string_view text, std::size_t from, std::size_t maxBytes) {

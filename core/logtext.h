@@ -32,6 +32,9 @@ struct EncodedLog {
 [[nodiscard]] std::string_view untilZeroByte(std::string_view bytes);
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
 [[nodiscard]] LogEncoding detectEncoding(std::string_view text);
+// The longest run of bytes with no space, tab, hyphen or line break in it: where a line may not
+// be broken between words.
+[[nodiscard]] std::size_t longestUnbrokenRun(std::string_view text);
 
 // Where the slice that starts at `from` ends: at most `maxBytes` further (more only when a
 // single character or CR LF needs it), preferably just after a line break.

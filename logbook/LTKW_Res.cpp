@@ -302,9 +302,20 @@ void TLog1::loadMemo(const ltkw::MappedLog &log) {
     document->setUndoRedoEnabled(true);
     document->setModified(false);
 
+    // Wrapping between words costs time in the square of a word's length: a line of thousands
+    // of characters without a space would hold the window for minutes. Such a log wraps
+    // anywhere instead. The mode must be in place before the memo lays the document out.
+    constexpr std::size_t kLongestWordToWrapBetween = 1000;
+    const auto wrap = log.longestUnbrokenRun() > kLongestWordToWrapBetween
+                          ? QTextOption::WrapAnywhere
+                          : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(wrap);
+    document->setDefaultTextOption(option);
+    Memo1->setWordWrapMode(wrap);
+
     document->setParent(Memo1);
     Memo1->setDocument(document.release()); // the old document, the memo's child, goes
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->moveCursor(QTextCursor::Start);
     lineSeparatorsAreBreaks_ = !log.holdsLineSeparator();
     memoLoaded_ = true;
@@ -388,6 +399,7 @@ void TLog1::verwijderenClick() {
         return;
     ltkw::deleteLog(currentLogPath_);
     Memo1->clear();
+    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memoLoaded_ = false;
     lineSeparatorsAreBreaks_ = true;
     memoEncoding_ = ltkw::LogEncoding::Utf8;

@@ -136,6 +136,7 @@ MappedLog::MappedLog(const QByteArray &path, std::size_t capacity)
         holdsLineSeparator_ = encoding_ == LogEncoding::Utf8 &&
                               text_.find("\xE2\x80\xA8") != std::string_view::npos;
         fingerprint_ = std::hash<std::string_view>{}(text_);
+        longestUnbrokenRun_ = ltkw::longestUnbrokenRun(text_);
     });
     if (!whole || tooLarge) {
         ::munmap(map_, mapped_);

@@ -47,6 +47,7 @@ public:
     [[nodiscard]] ltkw::LogEncoding encoding() const { return encoding_; }
     [[nodiscard]] bool holdsLineSeparator() const { return holdsLineSeparator_; }
     [[nodiscard]] std::size_t fingerprint() const { return fingerprint_; }
+    [[nodiscard]] std::size_t longestUnbrokenRun() const { return longestUnbrokenRun_; }
     // Runs `use` on the text; throws when the file shrank under it.
     void read(const std::function<void(std::string_view)> &use) const;
 
@@ -58,6 +59,7 @@ private:
     ltkw::LogEncoding encoding_ = ltkw::LogEncoding::Utf8;
     bool holdsLineSeparator_ = false;
     std::size_t fingerprint_ = 0;
+    std::size_t longestUnbrokenRun_ = 0;
 };
 
 // Replaces a file all at once: the new text goes to a temporary file beside it, which takes the

@@ -2,11 +2,19 @@
 
 #include "platform/error_report.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 namespace ltkw {
 
 Application::Application(int &argc, char **argv, const QString &title) : QApplication(argc, argv) {
+    // The title is the application's name only: as a display name Qt would append it to every
+    // window caption.
     setApplicationName(title);
-    setApplicationDisplayName(title);
+    // Qt's own dialog texts (Yes, No, Cancel...) in the user's language.
+    if (translator_.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&translator_);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event) {

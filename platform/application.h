@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 namespace ltkw {
 
@@ -10,6 +11,9 @@ class Application : public QApplication {
 public:
     Application(int &argc, char **argv, const QString &title);
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    QTranslator translator_;
 };
 
 } // namespace ltkw

@@ -3,6 +3,9 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace ltkw {
@@ -16,9 +19,28 @@ QString withFullStop(const QString &text) {
     return text + QLatin1Char('.');
 }
 
+namespace {
+
+// The report box: Ctrl+C copies its message, so that it can be passed on as it stands.
+class ReportBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(text());
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
 void reportError(const QString &text) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                    withFullStop(text), QMessageBox::Ok, QApplication::activeWindow());
+    ReportBox box(QMessageBox::Critical, QApplication::applicationName(), withFullStop(text),
+                  QMessageBox::Ok, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     runDialog(box);
 }

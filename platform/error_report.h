@@ -23,7 +23,7 @@ private:
 // character that sorts at or before it.
 [[nodiscard]] QString withFullStop(const QString &text);
 
-// The standard error report: a critical box titled with the application's title, OK only,
+// The standard error report: a critical box titled with the application's name, OK only,
 // modal for the whole application.
 void reportError(const QString &text);
 

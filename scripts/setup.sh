@@ -3,9 +3,9 @@
 
 LTKW_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
+    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libxkbcommon-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils imagemagick
+    xvfb xauth xdotool x11-utils xclip imagemagick
     cups-daemon cups-client cups-bsd poppler-utils
     fonts-liberation fontconfig
     clang libclang-rt-14-dev libfuzzer-14-dev

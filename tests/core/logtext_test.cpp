@@ -124,3 +124,14 @@ TEST(Slices, InvalidUtf8InUtf8ModeReadsAsWindows1252) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Words, LongestUnbrokenRun) {
+    EXPECT_EQ(ltkw::longestUnbrokenRun(""), 0u);
+    EXPECT_EQ(ltkw::longestUnbrokenRun("een twee\tdrie-vier"), 4u);
+    EXPECT_EQ(ltkw::longestUnbrokenRun("ab\r\nabcdefg\nabc"), 7u);
+    EXPECT_EQ(ltkw::longestUnbrokenRun(std::string(5000, 'w')), 5000u);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Bad input, end to end: each row sets up a working folder, drives the built viewer as a user
+# would, and checks what the user sees (the text shown, read back through the clipboard, or the
+# message of the error report), that the viewer neither hangs nor dies, and that no file changed
+# on disk that the user did not ask to change.
+source "$(dirname "$0")/lib.sh"
+
+LIST_X=113 LIST_Y=127 MEMO_X=200 MEMO_Y=250 TERUG_X=131 TERUG_Y=79
+
+clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+mark_clip() { printf '%s' "<leeg>" | xclip -i -selection clipboard >/dev/null 2>&1; sleep 0.2; }
+# The memo's whole text as the user can copy it.
+memo_text() {
+    mark_clip
+    click_at $MEMO_X $MEMO_Y
+    xdotool key ctrl+a ctrl+c
+    sleep 0.3
+    clip
+}
+error_box() { xdotool search --onlyvisible --name '^LTKW_LOG$' 2>/dev/null | head -n1; }
+# The error report's text, copied from it; the report is closed afterwards.
+error_text() {
+    local box
+    wait_for 5 bash -c '[[ -n $(xdotool search --onlyvisible --name "^LTKW_LOG\$" 2>/dev/null) ]]' || return 1
+    box=$(error_box)
+    mark_clip
+    xdotool windowfocus --sync "$box" key ctrl+c
+    sleep 0.3
+    clip
+    xdotool windowfocus --sync "$box" key Return
+    wait_for 5 bash -c '[[ -z $(xdotool search --onlyvisible --name "^LTKW_LOG\$" 2>/dev/null) ]]'
+}
+snapshot() { (cd "$WORK" && find . -path ./snap -prune -o -type f -print0 | sort -z | xargs -0 -r sha256sum) 2>/dev/null; }
+viewer_alive() { kill -0 "$APP_PID" 2>/dev/null; }
+showing_content() { [[ $((16#$(pixel $TERUG_X $TERUG_Y | cut -c5-6))) -lt 100 ]]; }
+showing_list() { ! showing_content; }
+
+start_viewer() {
+    start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+    sleep 0.5
+}
+stop_viewer() {
+    kill "$APP_PID" 2>/dev/null
+    wait "$APP_PID" 2>/dev/null
+    APP_PID=
+    rm -rf "$WORK"/* "$WORK"/.[!.]* 2>/dev/null
+}
+
+# Opens the first log and checks the text shown and that nothing on disk changed.
+row_text() { # row_text NAME EXPECTED-TEXT
+    local name=$1 expected=$2 before
+    before=$(snapshot)
+    start_viewer
+    click_at $LIST_X $LIST_Y
+    check "$name: no error report" test -z "$(error_box)"
+    check "$name: the content view shows" wait_for 10 showing_content
+    local shown
+    shown=$(memo_text; printf '|') # the bar keeps trailing line breaks
+    [[ -z $expected ]] && expected="<leeg>"
+    check "$name: the text shown" test "$shown" == "$expected|"
+    check "$name: the viewer runs on" viewer_alive
+    check "$name: nothing changed on disk" test "$(snapshot)" == "$before"
+    stop_viewer
+}
+
+row_error() { # row_error NAME EXPECTED-MESSAGE [ACTION-BEFORE-CLICK]
+    local name=$1 expected=$2 before
+    start_viewer
+    [[ -n ${3:-} ]] && eval "$3"
+    before=$(snapshot)
+    click_at $LIST_X $LIST_Y
+    check "$name: the report says \"$expected\"" test "$(error_text)" == "$expected"
+    check "$name: the list view stays" showing_list
+    check "$name: the viewer runs on" viewer_alive
+    check "$name: nothing changed on disk" test "$(snapshot)" == "$before"
+    stop_viewer
+}
+
+mkdir -p "$WORK/Logboek"
+: > "$WORK/Logboek/a.log"
+row_text "empty log" ""
+
+mkdir -p "$WORK/Logboek"
+printf '\r\n\n\r' > "$WORK/Logboek/a.log"
+row_text "only line breaks" $'\n\n\n'
+
+mkdir -p "$WORK/Logboek"
+printf 'voor\0na\r\nmeer' > "$WORK/Logboek/a.log"
+row_text "zero byte in the middle" "voor"
+
+mkdir -p "$WORK/Logboek"
+printf 'caf\xe9 \x80 \xff' > "$WORK/Logboek/a.log"
+row_text "invalid UTF-8 reads as Windows-1252" "café € ÿ"
+
+mkdir -p "$WORK/Logboek"
+head -c 1000000 /dev/zero | tr '\0' 'w' > "$WORK/Logboek/a.log"
+row_text "a 1 MB single line" "$(cat "$WORK/Logboek/a.log")"
+
+mkdir -p "$WORK/Logboek"
+printf 'naam\n' > "$WORK/Logboek/caf$(printf '\xe9').log"
+row_text "a file name that is not UTF-8" $'naam\n'
+
+mkdir -p "$WORK/Logboek"
+yes 'een regel van het logboek, lang genoeg om vlot 200 MB te maken' | head -c 209715200 > "$WORK/Logboek/a.log"
+row_error "a 200 MB log" "Text exceeds memo capacity."
+
+mkdir -p "$WORK/Logboek"
+printf 'x\n' > "$WORK/Logboek/a.log"
+row_error "a log deleted after listing" "Cannot open file $WORK/Logboek/a.log." 'rm "$WORK/Logboek/a.log"'
+
+mkdir -p "$WORK/Logboek"
+printf 'x\n' > "$WORK/Logboek/a.log"
+row_error "a log replaced by a folder after listing" "Cannot open file $WORK/Logboek/a.log." \
+    'rm "$WORK/Logboek/a.log"; mkdir "$WORK/Logboek/a.log"'
+
+mkdir -p "$WORK/Logboek"
+printf 'x\n' > "$WORK/Logboek/a.log"
+row_error "a log replaced by a FIFO after listing" "Cannot open file $WORK/Logboek/a.log." \
+    'rm "$WORK/Logboek/a.log"; mkfifo "$WORK/Logboek/a.log"'
+
+# A FIFO, a folder and a socket named like logs are not listed at all.
+mkdir -p "$WORK/Logboek/map.log"
+mkfifo "$WORK/Logboek/pijp.log"
+python3 -c "import socket,sys; s=socket.socket(socket.AF_UNIX); s.bind(sys.argv[1])" "$WORK/Logboek/sok.log" 2>/dev/null ||
+    echo "(no python3: the socket case is left out)"
+printf 'echt\n' > "$WORK/Logboek/z.log"
+row_text "a FIFO, a folder and a socket are not listed; the first entry is the real log" $'echt\n'
+
+# Logboek is a file: the viewer starts in the content view and says nothing.
+printf 'geen map\n' > "$WORK/Logboek"
+before=$(snapshot)
+start_viewer
+check "Logboek is a file: no error report" test -z "$(error_box)"
+check "Logboek is a file: the back button is hidden" showing_list
+check "Logboek is a file: the memo is empty" test "$(memo_text)" == "<leeg>"
+check "Logboek is a file: nothing changed on disk" test "$(snapshot)" == "$before"
+stop_viewer
+
+# Logboek removed while the viewer runs: a delete then re-reads the list and reports it.
+mkdir -p "$WORK/Logboek"
+printf 'weg\n' > "$WORK/Logboek/a.log"
+start_viewer
+click_at $LIST_X $LIST_Y
+sleep 0.3
+rm -rf "$WORK/Logboek"
+click_at 325 532 # verwijderen
+wait_for 5 bash -c '[[ -n $(xdotool search --onlyvisible --name "^Verwijderen van gegevens\$" 2>/dev/null) ]]'
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Verwijderen van gegevens$' | head -n1)" key alt+y
+message=$(error_text)
+echo "the report said: $message"
+check "Logboek removed: the re-read reports an I/O error" grep -q "^I/O error: cannot enter the folder $WORK/Logboek (No such file or directory)$" <<<"$message"
+check "Logboek removed: the viewer runs on" viewer_alive
+stop_viewer
+
+e2e_finish
