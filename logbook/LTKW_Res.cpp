@@ -125,7 +125,7 @@ void TLog1::createControls() {
     Image7 = picture(client_, "title.png", 56, 6, true);
     Image7->setStretch(true);
     Stop = imageButton(client_, "Stop", "stop.png", 272, 63);
-    Label3 = label(client_, tr("Een spel van de makers van Letterkwast"), arial(8, true),
+    Label3 = label(client_, tr("Een spel van team Letterkwast"), arial(8, true),
                    {60, 38, 175, 14});
     Label3->setAttribute(Qt::WA_TransparentForMouseEvents);
     Image1 = picture(client_, "studio.png", 477, 8, true);

@@ -13,6 +13,9 @@ struct DecodeCase {
     LogEncoding encoding;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DecodeCase &c, std::ostream *os) { *os << c.name; }
+
 class Decode : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Decode, GivesTextAndEncoding) {

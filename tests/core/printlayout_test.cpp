@@ -11,6 +11,8 @@ struct PageCase {
     std::vector<std::size_t> perPage;
 };
 
+void PrintTo(const PageCase &c, std::ostream *os) { *os << c.lines << " lines"; }
+
 class Paginate : public testing::TestWithParam<PageCase> {};
 
 TEST_P(Paginate, FirstPageHolds46ThenEach45AndNoEmptyLastPage) {

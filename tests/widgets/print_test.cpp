@@ -1,0 +1,79 @@
+// Printing into the private CUPS scheduler that the test run starts (CUPS_DIR, CUPS_SERVER).
+
+#include "logbook/LTKW_Res.h"
+#include "logbook/file_list_box.h"
+#include "platform/image_button.h"
+#include "support.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using ltkw::test::DialogAnswers;
+using ltkw::test::WorkingDirectory;
+
+namespace {
+
+int jobsSpooled() {
+    const QString spool = qEnvironmentVariable("CUPS_DIR") + QStringLiteral("/spool");
+    return static_cast<int>(QDir(spool).entryList({QStringLiteral("d*-001")}, QDir::Files).size());
+}
+
+bool lpadmin(const QStringList &args) {
+    return QProcess::execute(QStringLiteral("lpadmin"), args) == 0;
+}
+
+struct PrintingViewer : testing::Test {
+    WorkingDirectory wd;
+    std::unique_ptr<TLog1> w;
+    void SetUp() override {
+        ASSERT_FALSE(qEnvironmentVariable("CUPS_DIR").isEmpty()) << "run under the private CUPS";
+        std::string log;
+        for (int i = 0; i < 150; ++i)
+            log += "regel " + std::to_string(i) + "\r\n";
+        wd.write("Logboek/a.log", log);
+        w = std::make_unique<TLog1>();
+        w->resize(1000, 800);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        QListWidgetItem *item = w->FileListBox1->item(0);
+        QTest::mouseClick(w->FileListBox1->viewport(), Qt::LeftButton, {},
+                          w->FileListBox1->visualItemRect(item).center());
+    }
+    void print() { QTest::mouseClick(w->afdrukken, Qt::LeftButton, {}, QPoint(5, 5)); }
+};
+
+TEST_F(PrintingViewer, ASecondPrintWhileOneRunsIsRefusedAndTheFirstCompletes) {
+    DialogAnswers answers;
+    const int before = jobsSpooled();
+    // The click arrives while the first job is between pages.
+    QTimer::singleShot(0, [&] { print(); });
+    print();
+    EXPECT_EQ(answers.errorTexts(), QStringList{"Printing in progress."});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return jobsSpooled() == before + 1; }, 10000));
+    EXPECT_EQ(w->afdrukken->pos(), QPoint(370, 413)); // both presses undone
+}
+
+TEST_F(PrintingViewer, OnePrinterForTheRunAt600DotsPerInch) {
+    DialogAnswers answers;
+    print();
+    ASSERT_NE(w->logPrinter().printer(), nullptr);
+    EXPECT_EQ(w->logPrinter().printer()->printerName(), QStringLiteral("ltkw"));
+    EXPECT_EQ(w->logPrinter().printer()->resolution(), 600);
+
+    // The system's default changes; the run keeps the printer it took at its first print.
+    ASSERT_TRUE(lpadmin({"-p", "ltkw2", "-E", "-v", "file:/dev/null", "-m", "raw"}));
+    ASSERT_TRUE(lpadmin({"-d", "ltkw2"}));
+    print();
+    EXPECT_EQ(w->logPrinter().printer()->printerName(), QStringLiteral("ltkw"));
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
+    lpadmin({"-d", "ltkw"});
+    lpadmin({"-x", "ltkw2"});
+}
+
+} // namespace
