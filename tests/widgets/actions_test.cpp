@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -90,6 +91,11 @@ TEST(Save, WritesTheLogBackInItsOwnEncoding) {
         EXPECT_TRUE(files.testOption(QFileDialog::DontConfirmOverwrite));
         EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(files.windowModality(), Qt::ApplicationModal);
+        // Centred across the screen, its top at a third of the height left free.
+        const QRect screen = files.screen()->geometry();
+        const QRect frame = files.frameGeometry();
+        EXPECT_EQ(frame.left(), (screen.width() - frame.width()) / 2);
+        EXPECT_EQ(frame.top(), (screen.height() - frame.height()) / 3);
     };
 
     v.open(0);
