@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent) {
@@ -16,12 +15,8 @@ TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent) {
 }
 
 void TFileListBox::setDirectory(const QByteArray &folder) {
-    if (::chdir(folder.constData()) != 0) {
-        const int error = errno;
-        throw ltkw::LtkwError(QStringLiteral("I/O error: cannot enter the folder %1 (%2)")
-                                  .arg(ltkw::displayPath(folder),
-                                       QString::fromLocal8Bit(std::strerror(error))));
-    }
+    if (::chdir(folder.constData()) != 0)
+        throw ltkw::folderError(QStringLiteral("enter"), folder, errno);
     auto entries = ltkw::listLogs(folder);
     directory_ = folder;
     entries_ = std::move(entries);

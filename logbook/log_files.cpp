@@ -40,31 +40,33 @@ struct FdCloser {
 
 QString displayPath(const QByteArray &path) { return QFile::decodeName(path); }
 
+LtkwError folderError(const QString &what, const QByteArray &folder, int error) {
+    return LtkwError(QStringLiteral("I/O error: cannot %1 the folder %2 (%3)")
+                         .arg(what, displayPath(folder), errnoText(error)));
+}
+
 std::vector<LogEntry> listLogs(const QByteArray &folder) {
     std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.constData()), &::closedir);
-    if (!dir) {
-        const int error = errno;
-        throw LtkwError(QStringLiteral("I/O error: cannot read the folder %1 (%2)")
-                            .arg(displayPath(folder), errnoText(error)));
-    }
+    if (!dir)
+        throw folderError(QStringLiteral("read"), folder, errno);
     const int dirFd = ::dirfd(dir.get());
     std::vector<LogEntry> entries;
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir.get())) {
+    for (;;) {
+        errno = 0; // readdir says "no more" and "failed" alike, but for errno
+        const dirent *entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            if (errno != 0)
+                throw folderError(QStringLiteral("read"), folder, errno);
+            break;
+        }
         const char *name = entry->d_name;
         if (name[0] == '.' || !hasLogExtension(name))
             continue;
         struct stat st {};
         if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
-            continue;
+            continue; // a dangling link, a folder, a FIFO...
         const QByteArray raw(name);
         entries.push_back({raw, QFile::decodeName(raw)});
-        errno = 0;
-    }
-    if (errno != 0) {
-        const int error = errno;
-        throw LtkwError(QStringLiteral("I/O error: cannot read the folder %1 (%2)")
-                            .arg(displayPath(folder), errnoText(error)));
     }
     std::sort(entries.begin(), entries.end(), [](const LogEntry &a, const LogEntry &b) {
         const int byName = QString::compare(a.shownName, b.shownName, Qt::CaseInsensitive);

@@ -9,6 +9,7 @@
 class QSaveFile;
 
 #include "core/logtext.h"
+#include "platform/error_report.h"
 
 #include <cstddef>
 #include <functional>
@@ -27,6 +28,9 @@ struct LogEntry {
 };
 
 [[nodiscard]] QString displayPath(const QByteArray &path);
+// The input/output error of a folder that cannot be entered or read: "I/O error: cannot
+// <what> the folder <folder> (<reason>)".
+[[nodiscard]] LtkwError folderError(const QString &what, const QByteArray &folder, int error);
 
 // The regular, not hidden files of `folder` whose names end in ".log" in any case, sorted by
 // name without regard to case.

@@ -68,6 +68,8 @@ TEST(LogWindow, ListsRegularLogFilesWithoutRegardToCase) {
     for (const char *name : {"b.log", "A.log", "OUD.LOG", "c.LoG", ".hidden.log", "notes.txt", "log"})
         wd.write(QStringLiteral("Logboek/") + QLatin1String(name), "x");
     QDir(wd.path()).mkpath(QStringLiteral("Logboek/map.log"));
+    ASSERT_EQ(::symlink("nergens", QFile::encodeName(wd.file("Logboek/weg.log")).constData()), 0);
+    DialogAnswers answers;
     ASSERT_EQ(::mkfifo(QFile::encodeName(wd.file("Logboek/pijp.log")).constData(), 0600), 0);
     int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
@@ -80,11 +82,26 @@ TEST(LogWindow, ListsRegularLogFilesWithoutRegardToCase) {
     ::close(sock);
     showWindow(w);
     EXPECT_EQ(listed(w), (QStringList{"A.log", "b.log", "c.LoG", "OUD.LOG"}));
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
     EXPECT_EQ(frontPanel(w), w.Panel1);
     EXPECT_TRUE(w.Terug->isHidden());
     EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
     EXPECT_EQ(w.logFolder(), QFile::encodeName(wd.path()) + "/Logboek");
     EXPECT_EQ(QDir::currentPath(), wd.file(QStringLiteral("Logboek")));
+}
+
+// Regression: a dangling link left errno set after the folder was read to its end, and the
+// whole listing failed with an I/O error.
+TEST(LogWindow, ADanglingLinkIsLeftOutQuietly) {
+    WorkingDirectory wd;
+    QDir(wd.path()).mkpath(QStringLiteral("Logboek"));
+    ASSERT_EQ(::symlink("nergens", QFile::encodeName(wd.file("Logboek/weg.log")).constData()), 0);
+    DialogAnswers answers;
+    TLog1 w;
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
+    EXPECT_EQ(w.FileListBox1->count(), 0);
+    showWindow(w);
+    EXPECT_EQ(frontPanel(w), w.Panel1);
 }
 
 TEST(LogWindow, WithoutLogFolderTheCoveredListStillTakesArrowKeys) {
