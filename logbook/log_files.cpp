@@ -116,7 +116,10 @@ MappedLog::MappedLog(const QByteArray &path, std::size_t capacity)
     struct stat st {};
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
         throw LtkwError(cannotOpen_);
-    const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+    // Past the capacity only one byte matters: whether the text goes on. A huge file is not
+    // read in full to say that it is too large.
+    const auto size =
+        std::min(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), capacity + 1);
     if (size > 0) {
         // MAP_POPULATE: the file's pages are mapped in one go, without a fault per page.
         map_ = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
