@@ -239,8 +239,6 @@ void TLog1::showEvent(QShowEvent *event) {
     FormResize();
 }
 
-bool TLog1::listViewShown() const { return Terug->isHidden(); }
-
 void TLog1::showListView() {
     Panel1->raise();
     Terug->hide();

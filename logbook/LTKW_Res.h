@@ -54,7 +54,6 @@ public:
     [[nodiscard]] QByteArray logFolder() const { return logFolder_; }
     [[nodiscard]] QByteArray currentLogPath() const { return currentLogPath_; }
     [[nodiscard]] ltkw::LogEncoding memoEncoding() const { return memoEncoding_; }
-    [[nodiscard]] bool listViewShown() const;
     // The memo's text with CR LF line breaks, as it is saved.
     [[nodiscard]] std::string memoBytes() const;
     void setMemoCapacity(std::size_t bytes) { memoCapacity_ = bytes; }

@@ -80,12 +80,20 @@ TEST(ShapedImage, AnEmptyOrBadStreamLeavesTheFullRectangle) {
     auto badType = good;
     badType[8] = 2;
     std::vector<std::uint8_t> truncated(good.begin(), good.begin() + 100);
-    const std::vector<std::pair<const char *, std::vector<std::uint8_t>>> cases = {
-        {"no region", {0, 0, 0, 0}}, {"bad type", badType}, {"truncated", truncated}, {"empty", {}}};
-    for (const auto &[name, stream] : cases) {
+    struct Case {
+        const char *name;
+        std::vector<std::uint8_t> stream;
+        region::Error error;
+    };
+    const std::vector<Case> cases = {{"no region", {0, 0, 0, 0}, region::Error::None},
+                                     {"bad type", badType, region::Error::BadType},
+                                     {"truncated", truncated, region::Error::Truncated},
+                                     {"empty", {}, region::Error::MissingCount}};
+    for (const auto &[name, stream, error] : cases) {
         QWidget form;
         auto *image = new TShapedImage(&form);
         image->ReadMask2(stream);
+        EXPECT_EQ(image->lastMaskError(), error) << name;
         EXPECT_FALSE(image->Mask()->region) << name;
         EXPECT_TRUE(form.mask().isEmpty()) << name;
         EXPECT_EQ(image->WriteMask2(), (std::vector<std::uint8_t>{0, 0, 0, 0})) << name;
