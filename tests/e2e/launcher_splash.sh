@@ -39,8 +39,8 @@ sleep 0.2
 for step in 1 2 3 4 5; do xdotool mousemove $((bx + 20 * step)) $((by + 10 * step)); sleep 0.05; done
 xdotool mouseup 1
 sleep 0.5
-check "a left drag moves the splash with the pointer" \
-    test "$(geometry X),$(geometry Y)" = "$((x + 100)),$((y + 50))"
+moved_by_the_drag() { test "$(geometry X),$(geometry Y)" = "$((x + 100)),$((y + 50))"; }
+check "a left drag moves the splash with the pointer" wait_for 3 moved_by_the_drag
 check "the game is still started only once" test "$(wc -l < "$WORK/game-runs")" = 1
 kill $backdrop
 e2e_finish

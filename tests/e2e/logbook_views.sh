@@ -18,7 +18,8 @@ check "content view: the back button shows" \
     wait_for 3 bash -c "[[ \$((16#\$(import -window root -crop 1x1+$terug_x+$terug_y -depth 8 txt:- | sed -n 's/.*#[0-9A-Fa-f]\{4\}\([0-9A-Fa-f]\{2\}\).*/\1/p'))) -lt 100 ]]"
 
 click_at $terug_x $terug_y
-check "back in the list view" test "$(blue_of "$(pixel $terug_x $terug_y)")" -gt 110
+back_in_list() { test "$(blue_of "$(pixel $terug_x $terug_y)")" -gt 110; }
+check "back in the list view" wait_for 3 back_in_list
 
 check "nothing on disk changed" cmp -s "$WORK/Logboek/sanne.log" "$WORK/original"
 
