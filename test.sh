@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up this machine (missing packages, build) and runs every test: the normal build's tests
-# (unit, widget, end-to-end with Xvfb and a private CUPS), the unit and widget tests again under
+# (unit, widget, end-to-end with Xvfb and a private CUPS), the unit, widget and print tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target over its corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -9,10 +9,10 @@ source scripts/setup.sh
 echo "== tests"
 (cd build && ctest --output-on-failure --timeout 600 -j "$(nproc)")
 
-echo "== unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== unit, widget and print tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_DIR=build-asan CMAKE_ARGS="-DCMAKE_BUILD_TYPE=Debug -DLTKW_SANITIZE=ON -DLTKW_BENCH=OFF" ltkw_build
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-(cd build-asan && ctest --output-on-failure --timeout 600 -j "$(nproc)" -E '^(e2e_|cups_)')
+(cd build-asan && ctest --output-on-failure --timeout 600 -j "$(nproc)" -E '^e2e_')
 
 echo "== fuzz targets"
 BUILD_DIR=build-fuzz CMAKE_ARGS="-DLTKW_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++" ltkw_build
