@@ -39,19 +39,9 @@ struct Viewer {
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
-    void open(int row) {
-        QListWidgetItem *item = w->FileListBox1->item(row);
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(w->FileListBox1->viewport(), Qt::LeftButton, {},
-                          w->FileListBox1->visualItemRect(item).center());
-    }
+    void open(int row) { ltkw::test::clickRow(*w->FileListBox1, row); }
     void click(ltkw::ImageButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5)); }
-    QStringList listed() const {
-        QStringList names;
-        for (int i = 0; i < w->FileListBox1->count(); ++i)
-            names.append(w->FileListBox1->item(i)->text());
-        return names;
-    }
+    QStringList listed() const { return ltkw::test::listedNames(*w->FileListBox1); }
 };
 
 // Types text the way a keyboard would, including characters beyond ASCII.

@@ -25,12 +25,7 @@ using ltkw::test::WorkingDirectory;
 
 namespace {
 
-QStringList listed(const TLog1 &w) {
-    QStringList names;
-    for (int i = 0; i < w.FileListBox1->count(); ++i)
-        names.append(w.FileListBox1->item(i)->text());
-    return names;
-}
+QStringList listed(const TLog1 &w) { return ltkw::test::listedNames(*w.FileListBox1); }
 
 // The panel that can be seen: the one the middle of the panels' rectangle belongs to.
 QFrame *frontPanel(const TLog1 &w) {
@@ -47,12 +42,7 @@ void showWindow(TLog1 &w) {
     QApplication::setActiveWindow(&w);
 }
 
-void clickEntry(TLog1 &w, int row) {
-    QListWidgetItem *item = w.FileListBox1->item(row);
-    ASSERT_NE(item, nullptr);
-    QTest::mouseClick(w.FileListBox1->viewport(), Qt::LeftButton, {},
-                      w.FileListBox1->visualItemRect(item).center());
-}
+void clickEntry(TLog1 &w, int row) { ltkw::test::clickRow(*w.FileListBox1, row); }
 
 QString memo(const TLog1 &w) { return w.Memo1->toPlainText(); }
 

@@ -41,9 +41,7 @@ struct PrintingViewer : testing::Test {
         w->resize(1000, 800);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        QListWidgetItem *item = w->FileListBox1->item(0);
-        QTest::mouseClick(w->FileListBox1->viewport(), Qt::LeftButton, {},
-                          w->FileListBox1->visualItemRect(item).center());
+        ltkw::test::clickRow(*w->FileListBox1, 0);
     }
     void print() { QTest::mouseClick(w->afdrukken, Qt::LeftButton, {}, QPoint(5, 5)); }
 };

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QTest>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,19 @@ std::string readAll(const QString &path) {
         return "<missing>";
     const QByteArray bytes = f.readAll();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QStringList listedNames(const QListWidget &list) {
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names.append(list.item(i)->text());
+    return names;
+}
+
+void clickRow(QListWidget &list, int row) {
+    QListWidgetItem *item = list.item(row);
+    ASSERT_NE(item, nullptr) << "no row " << row;
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(item).center());
 }
 
 } // namespace ltkw::test

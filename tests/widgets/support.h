@@ -11,6 +11,7 @@
 #include <vector>
 
 class QDialog;
+class QListWidget;
 class QWidget;
 
 namespace ltkw::test {
@@ -60,5 +61,10 @@ private:
 };
 
 [[nodiscard]] std::string readAll(const QString &path);
+
+// The names a list shows, top to bottom.
+[[nodiscard]] QStringList listedNames(const QListWidget &list);
+// Clicks the entry in `row` of a list with the left button.
+void clickRow(QListWidget &list, int row);
 
 } // namespace ltkw::test
