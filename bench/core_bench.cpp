@@ -29,8 +29,8 @@ void decodeSlices(benchmark::State &state, bool windows1252) {
         ltkw::LineGrouping grouping{64, 0};
         for (std::size_t from = 0; from < log.size();) {
             const std::size_t to = ltkw::sliceEnd(log, from, 1 << 20);
-            benchmark::DoNotOptimize(ltkw::decodeSlice(std::string_view(log).substr(from, to - from),
-                                                       encoding, grouping, buffer.data()));
+            benchmark::DoNotOptimize(ltkw::decodeSlice(
+                std::string_view(log).substr(from, to - from), encoding, grouping, buffer.data()));
             from = to;
         }
     }

@@ -37,7 +37,8 @@ int main(int argc, char **argv) {
     QStringList args = app.arguments().mid(1);
     const int split = static_cast<int>(args.indexOf(QStringLiteral("--")));
     if (split < 5 || split + 1 >= args.size()) {
-        std::fprintf(stderr, "usage: ltkw_startup_bench RUNS DIR X Y RRGGBB [--game FILE] -- PROGRAM\n");
+        std::fprintf(stderr,
+                     "usage: ltkw_startup_bench RUNS DIR X Y RRGGBB [--game FILE] -- PROGRAM\n");
         return 2;
     }
     const int runs = args[0].toInt();

@@ -59,8 +59,8 @@ std::vector<Stroke> partialBorder(Rect q, Attach side) {
 }
 
 CaptionBox captionBox(Rect r, int textHeight) {
-    const auto sum = static_cast<std::uint32_t>(static_cast<std::int64_t>(r.top) + r.bottom -
-                                                textHeight);
+    const auto sum =
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(r.top) + r.bottom - textHeight);
     const std::int64_t top = static_cast<std::int32_t>(sum >> 1);
     return {r.left, top, r.right, top + textHeight};
 }

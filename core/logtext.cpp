@@ -69,7 +69,8 @@ std::string_view untilZeroByte(std::string_view bytes) {
     const void *zero = std::memchr(bytes.data(), 0, bytes.size());
     if (zero == nullptr)
         return bytes;
-    return bytes.substr(0, static_cast<std::size_t>(static_cast<const char *>(zero) - bytes.data()));
+    return bytes.substr(0,
+                        static_cast<std::size_t>(static_cast<const char *>(zero) - bytes.data()));
 }
 
 bool isValidUtf8(std::string_view s) {
@@ -197,8 +198,8 @@ std::size_t decodeSlice(std::string_view slice, LogEncoding encoding, LineGroupi
             if (b >= 0xC2 && b <= 0xF4 && static_cast<std::size_t>(end - p) >= len &&
                 isValidUtf8(std::string_view(reinterpret_cast<const char *>(p), len))) {
                 std::size_t i = 0;
-                const char32_t cp = nextUtf8(
-                    std::string_view(reinterpret_cast<const char *>(p), len), i);
+                const char32_t cp =
+                    nextUtf8(std::string_view(reinterpret_cast<const char *>(p), len), i);
                 p += len;
                 if (cp >= 0x10000) {
                     *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
@@ -243,8 +244,7 @@ DecodedLog decodeLog(std::string_view bytes, std::size_t sliceBytes) {
 
 bool fitsWindows1252(std::u16string_view text, bool separatorsAreBreaks) {
     for (const char16_t unit : text) {
-        const bool lineBreak =
-            unit == u'\u2029' || (unit == kLineSeparator && separatorsAreBreaks);
+        const bool lineBreak = unit == u'\u2029' || (unit == kLineSeparator && separatorsAreBreaks);
         if (!lineBreak && !unicodeToWindows1252(unit))
             return false;
     }

@@ -18,7 +18,7 @@ inline constexpr int kLineStep = 90;
 inline constexpr std::size_t kFirstPageLines = 46;
 inline constexpr std::size_t kFurtherPageLines = 45;
 inline constexpr std::size_t kMaxLineLength = 4096; // characters of one printed line
-inline constexpr int kDotsPerInch = 600;             // the device the coordinates are meant for
+inline constexpr int kDotsPerInch = 600;            // the device the coordinates are meant for
 
 struct Placement {
     std::size_t page = 0;

@@ -13,7 +13,8 @@ constexpr std::size_t kOffBounds = 16;
 
 std::uint32_t loadU32(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+           static_cast<std::uint32_t>(b[at + 2]) << 16 |
+           static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
 std::int32_t loadI32(std::span<const std::uint8_t> b, std::size_t at) {
@@ -62,20 +63,34 @@ Error checkHeader(std::span<const std::uint8_t> data, std::uint32_t &count) {
 
 std::string_view describe(Error error) {
     switch (error) {
-    case Error::None: return "no error";
-    case Error::MissingCount: return "the stream is shorter than its 4-byte count";
-    case Error::Truncated: return "the stream holds fewer bytes than its count announces";
-    case Error::TooLarge: return "the rectangle count is larger than any outline needs";
-    case Error::ShortHeader: return "the region data is shorter than its header";
-    case Error::BadHeaderSize: return "the header size is not 32";
-    case Error::BadType: return "the region type is not rectangles";
-    case Error::SizeMismatch: return "the sizes do not match the rectangle count";
-    case Error::EmptyRegion: return "the region holds no rectangles";
-    case Error::EmptyRectangle: return "a rectangle is empty";
-    case Error::BandOrder: return "the bands are out of order or overlap";
-    case Error::BandOverlap: return "rectangles of a band overlap, touch or are out of order";
-    case Error::BandsNotMerged: return "two touching bands have the same spans";
-    case Error::BadBoundingBox: return "the bounding box does not match the rectangles";
+    case Error::None:
+        return "no error";
+    case Error::MissingCount:
+        return "the stream is shorter than its 4-byte count";
+    case Error::Truncated:
+        return "the stream holds fewer bytes than its count announces";
+    case Error::TooLarge:
+        return "the rectangle count is larger than any outline needs";
+    case Error::ShortHeader:
+        return "the region data is shorter than its header";
+    case Error::BadHeaderSize:
+        return "the header size is not 32";
+    case Error::BadType:
+        return "the region type is not rectangles";
+    case Error::SizeMismatch:
+        return "the sizes do not match the rectangle count";
+    case Error::EmptyRegion:
+        return "the region holds no rectangles";
+    case Error::EmptyRectangle:
+        return "a rectangle is empty";
+    case Error::BandOrder:
+        return "the bands are out of order or overlap";
+    case Error::BandOverlap:
+        return "rectangles of a band overlap, touch or are out of order";
+    case Error::BandsNotMerged:
+        return "two touching bands have the same spans";
+    case Error::BadBoundingBox:
+        return "the bounding box does not match the rectangles";
     }
     return "unknown error";
 }

@@ -39,19 +39,19 @@ struct Rect {
 
 enum class Error {
     None,
-    MissingCount,     // fewer than 4 bytes
-    Truncated,        // fewer bytes follow than the count announces
-    TooLarge,         // more rectangles than any outline could need
-    ShortHeader,      // region data smaller than its header
-    BadHeaderSize,    // header size field is not 32
-    BadType,          // type field is not 1
-    SizeMismatch,     // N is not 32 + 16 * n, or the rectangle part is not 16 * n
-    EmptyRegion,      // no rectangles at all
-    EmptyRectangle,   // rule 1
-    BandOrder,        // rule 2
-    BandOverlap,      // rule 3
-    BandsNotMerged,   // rule 4
-    BadBoundingBox,   // rule 5
+    MissingCount,   // fewer than 4 bytes
+    Truncated,      // fewer bytes follow than the count announces
+    TooLarge,       // more rectangles than any outline could need
+    ShortHeader,    // region data smaller than its header
+    BadHeaderSize,  // header size field is not 32
+    BadType,        // type field is not 1
+    SizeMismatch,   // N is not 32 + 16 * n, or the rectangle part is not 16 * n
+    EmptyRegion,    // no rectangles at all
+    EmptyRectangle, // rule 1
+    BandOrder,      // rule 2
+    BandOverlap,    // rule 3
+    BandsNotMerged, // rule 4
+    BadBoundingBox, // rule 5
 };
 
 [[nodiscard]] std::string_view describe(Error error);

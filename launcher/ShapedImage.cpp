@@ -89,7 +89,8 @@ void TShapedImage::assignMask(TRegionType *holder) {
 void TShapedImage::ReadMask2(std::span<const std::uint8_t> stream) {
     const auto result = region::read(stream);
     maskError_ = result.error;
-    const std::size_t dataBytes = result.consumed > region::kCountSize ? result.consumed - region::kCountSize : 0;
+    const std::size_t dataBytes =
+        result.consumed > region::kCountSize ? result.consumed - region::kCountSize : 0;
     regionData_ = QByteArray(reinterpret_cast<const char *>(stream.data()) +
                                  std::min(stream.size(), region::kCountSize),
                              static_cast<qsizetype>(dataBytes));

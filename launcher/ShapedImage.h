@@ -12,7 +12,7 @@
 
 // Holder of one window region, or none.
 class TRegionType {
-public:
+  public:
     std::optional<std::vector<ltkw::region::Rect>> region;
     // Once a window has taken the region as its outline the window owns it: releasing it is
     // then only forgetting it.
@@ -31,7 +31,7 @@ class TShapedImage : public ltkw::Picture {
     Q_PROPERTY(int left READ left WRITE SetLeft)
     Q_PROPERTY(int width READ width WRITE SetWidth)
     Q_PROPERTY(int height READ height WRITE SetHeight)
-public:
+  public:
     enum class Align { None, Client };
 
     explicit TShapedImage(QWidget *parent = nullptr);
@@ -64,14 +64,14 @@ public:
     [[nodiscard]] std::vector<std::uint8_t> WriteMask2() const;
     [[nodiscard]] ltkw::region::Error lastMaskError() const { return maskError_; }
 
-protected:
+  protected:
     void pictureChanged() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void realign();
 
     TRegionType *mask_;

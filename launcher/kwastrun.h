@@ -9,7 +9,7 @@ class TShapedImage;
 // The splash window: one shaped picture; showing it starts the game.
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     using GameStarter = std::function<void()>;
 
     // `startGame` opens "kwastgame.exe" through the desktop's shell unless a test gives another.
@@ -19,10 +19,10 @@ public:
 
     void FormShow();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
 
-private:
+  private:
     void centreOnScreen();
 
     GameStarter startGame_;

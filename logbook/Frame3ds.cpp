@@ -111,7 +111,8 @@ void TFrame::click() {
 
 void TFrame::repaintNow() {
     if (parentWidget() == nullptr)
-        throw ltkw::LtkwError(QStringLiteral("Control '%1' has no parent window").arg(objectName()));
+        throw ltkw::LtkwError(
+            QStringLiteral("Control '%1' has no parent window").arg(objectName()));
     repaint();
 }
 
@@ -152,8 +153,8 @@ void TFrame::paintEvent(QPaintEvent *) {
         const QColor second = raised ? shadow : light;
         if (attach_ != Attach::None) {
             for (const auto &stroke : frame::partialBorder(client, attach_)) {
-                painter.setPen(QPen(stroke.firstColour ? first : second, border_, Qt::SolidLine,
-                                    Qt::FlatCap));
+                painter.setPen(
+                    QPen(stroke.firstColour ? first : second, border_, Qt::SolidLine, Qt::FlatCap));
                 drawOpenPolyline(painter, stroke.line);
             }
         } else {
@@ -170,11 +171,12 @@ void TFrame::paintEvent(QPaintEvent *) {
     const auto box = frame::captionBox(textRect, metrics.height());
     if (box.top >= height())
         return; // a text taller than the control lands below it
-    const std::size_t length =
-        frame::captionLength(std::u16string_view(reinterpret_cast<const char16_t *>(caption_.utf16()),
-                                                 static_cast<std::size_t>(caption_.size())));
+    const std::size_t length = frame::captionLength(
+        std::u16string_view(reinterpret_cast<const char16_t *>(caption_.utf16()),
+                            static_cast<std::size_t>(caption_.size())));
     QString text = caption_.left(static_cast<qsizetype>(length));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setBrush(Qt::NoBrush);

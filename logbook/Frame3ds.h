@@ -11,7 +11,7 @@
 // look for good. Setters marked "repaints at once" paint synchronously and need a parent.
 class TFrame : public QWidget {
     Q_OBJECT
-public:
+  public:
     using Attach = ltkw::frame::Attach;
     using BevelStyle = ltkw::frame::BevelStyle;
     using Alignment = ltkw::frame::Alignment;
@@ -50,14 +50,14 @@ public:
     // The look switch and OnClick of a click.
     void click();
 
-signals:
+  signals:
     void OnClick();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
-private:
+  private:
     void repaintNow();
     void drawBackground(QPainter &painter, const QPixmap &bitmap) const;
 

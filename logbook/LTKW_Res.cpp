@@ -41,7 +41,9 @@ QFont arial(int points, bool bold) {
     return font;
 }
 
-QPixmap asset(const char *name) { return QPixmap(QStringLiteral(":/logbook/") + QLatin1String(name)); }
+QPixmap asset(const char *name) {
+    return QPixmap(QStringLiteral(":/logbook/") + QLatin1String(name));
+}
 
 template <typename W> W *place(W *widget, int left, int top, int width, int height) {
     widget->setGeometry(left, top, width, height);
@@ -56,8 +58,8 @@ ltkw::Picture *picture(QWidget *parent, const char *name, int left, int top, boo
     return p;
 }
 
-ltkw::ImageButton *imageButton(QWidget *parent, const char *objectName, const char *face,
-                               int left, int top) {
+ltkw::ImageButton *imageButton(QWidget *parent, const char *objectName, const char *face, int left,
+                               int top) {
     auto *b = new ltkw::ImageButton(parent);
     b->setObjectName(QLatin1String(objectName));
     b->move(left, top);
@@ -125,8 +127,7 @@ void TLog1::createControls() {
     Image7 = picture(client_, "title.png", 56, 6, true);
     Image7->setStretch(true);
     Stop = imageButton(client_, "Stop", "stop.png", 272, 63);
-    Label3 = label(client_, tr("Een spel van team Letterkwast"), arial(8, true),
-                   {60, 38, 175, 14});
+    Label3 = label(client_, tr("Een spel van team Letterkwast"), arial(8, true), {60, 38, 175, 14});
     Label3->setAttribute(Qt::WA_TransparentForMouseEvents);
     Image1 = picture(client_, "studio.png", 477, 8, true);
     Terug = imageButton(client_, "Terug", "terug.png", 56, 63);
@@ -164,18 +165,10 @@ void TLog1::createControls() {
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setTabChangesFocus(true);
 
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Opnieuw opslaan"));
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog |
-                            QFileDialog::HideNameFilterDetails);
-    SaveDialog1->setNameFilter(QStringLiteral("logboekbestand (.log) (*.log)"));
-    SaveDialog1->setWindowModality(Qt::ApplicationModal);
-
     setTabOrder(FileListBox1, Memo1);
 
-    connect(Terug, &ltkw::ImageButton::clicked, this, [this] { guarded([this] { TerugClick(); }); });
+    connect(Terug, &ltkw::ImageButton::clicked, this,
+            [this] { guarded([this] { TerugClick(); }); });
     connect(Stop, &ltkw::ImageButton::mouseUp, this, [this] { StopMouseUp(); });
     connect(opnieuw_opslaan, &ltkw::ImageButton::clicked, this,
             [this] { guarded([this] { opnieuw_opslaanClick(); }); });
@@ -220,12 +213,10 @@ void TLog1::FormResize() {
     const QRect children = client_->childrenRect();
     client_->resize(children.right() + 1, children.bottom() + 1);
     const QRect outer = frameGeometry();
-    scroller_->setHorizontalScrollBarPolicy(outer.width() < Panel1->width()
-                                                ? Qt::ScrollBarAlwaysOn
-                                                : Qt::ScrollBarAlwaysOff);
-    scroller_->setVerticalScrollBarPolicy(outer.height() < Panel1->height()
-                                              ? Qt::ScrollBarAlwaysOn
-                                              : Qt::ScrollBarAlwaysOff);
+    scroller_->setHorizontalScrollBarPolicy(
+        outer.width() < Panel1->width() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    scroller_->setVerticalScrollBarPolicy(
+        outer.height() < Panel1->height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 void TLog1::resizeEvent(QResizeEvent *event) {
@@ -292,8 +283,8 @@ void TLog1::loadMemo(const ltkw::MappedLog &log) {
             units = ltkw::decodeSlice(text.substr(from, to - from), log.encoding(), grouping,
                                       decodeBuffer_.data());
         });
-        cursor.insertText(QString::fromRawData(reinterpret_cast<const QChar *>(decodeBuffer_.data()),
-                                               static_cast<qsizetype>(units)));
+        cursor.insertText(QString::fromRawData(
+            reinterpret_cast<const QChar *>(decodeBuffer_.data()), static_cast<qsizetype>(units)));
         from = to;
     }
     cursor.endEditBlock();
@@ -364,22 +355,40 @@ std::string TLog1::memoBytes() const {
     return bytes;
 }
 
+QFileDialog &TLog1::saveDialog() {
+    // Building a file dialog takes a good part of the window's start-up, so it waits for the
+    // first save; from then on it keeps the name chosen last.
+    if (SaveDialog1 == nullptr) {
+        SaveDialog1 = new QFileDialog(this, QStringLiteral("Opnieuw opslaan"));
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog1->setFileMode(QFileDialog::AnyFile);
+        SaveDialog1->setOptions(QFileDialog::DontConfirmOverwrite |
+                                QFileDialog::DontUseNativeDialog |
+                                QFileDialog::HideNameFilterDetails);
+        SaveDialog1->setNameFilter(QStringLiteral("logboekbestand (.log) (*.log)"));
+        SaveDialog1->setWindowModality(Qt::ApplicationModal);
+    }
+    return *SaveDialog1;
+}
+
 void TLog1::opnieuw_opslaanClick() {
     if (!memoHoldsText())
         return;
+    QFileDialog &dialog = saveDialog();
     if (const QScreen *s = screen()) {
-        SaveDialog1->adjustSize();
-        const QSize free = s->geometry().size() - SaveDialog1->frameGeometry().size();
-        SaveDialog1->move(s->geometry().left() + std::max(free.width() / 2, 0),
-                          s->geometry().top() + std::max(free.height() / 3, 0));
+        dialog.adjustSize();
+        const QSize free = s->geometry().size() - dialog.frameGeometry().size();
+        dialog.move(s->geometry().left() + std::max(free.width() / 2, 0),
+                    s->geometry().top() + std::max(free.height() / 3, 0));
     }
-    if (ltkw::runDialog(*SaveDialog1) != QDialog::Accepted)
+    if (ltkw::runDialog(dialog) != QDialog::Accepted)
         return;
-    const QStringList chosen = SaveDialog1->selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return;
     // The next time the dialog opens on the name chosen now.
-    SaveDialog1->selectFile(chosen.first());
+    dialog.selectFile(chosen.first());
     ltkw::SafeWriter file(chosen.first());
     encodeMemo([&](std::string_view piece) { file.write(piece); });
     file.commit();

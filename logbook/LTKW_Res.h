@@ -27,7 +27,7 @@ class Picture;
 // with the actions on the shown log.
 class TLog1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TLog1(QWidget *parent = nullptr);
     ~TLog1() override;
 
@@ -49,7 +49,7 @@ public:
     ltkw::ImageButton *verwijderen;
     ltkw::ImageButton *afdrukken;
     QPlainTextEdit *Memo1;
-    QFileDialog *SaveDialog1;
+    QFileDialog *SaveDialog1 = nullptr; // made at the first save, then kept with the window
 
     [[nodiscard]] QByteArray logFolder() const { return logFolder_; }
     [[nodiscard]] QByteArray currentLogPath() const { return currentLogPath_; }
@@ -68,13 +68,14 @@ public:
     void verwijderenClick();
     void afdrukkenClick();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void createControls();
+    QFileDialog &saveDialog();
     void showListView();
     void showContentView();
     [[nodiscard]] bool memoHoldsText() const;

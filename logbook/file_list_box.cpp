@@ -49,8 +49,8 @@ QByteArray TFileListBox::selectedPath() const {
 void TFileListBox::keyPressEvent(QKeyEvent *event) {
     // With nothing selected, the first move selects the entry under the cursor (the first one
     // when there is none), so that even a one-entry list opens from the keyboard.
-    static constexpr int kMoves[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End,
-                                     Qt::Key_PageUp, Qt::Key_PageDown};
+    static constexpr int kMoves[] = {Qt::Key_Up,  Qt::Key_Down,   Qt::Key_Home,
+                                     Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
     if (count() > 0 && selectedItems().isEmpty() &&
         std::find(std::begin(kMoves), std::end(kMoves), event->key()) != std::end(kMoves)) {
         setCurrentRow(std::max(currentRow(), 0), QItemSelectionModel::ClearAndSelect);

@@ -8,7 +8,7 @@
 // folder the current directory, and so does every re-read.
 class TFileListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit TFileListBox(QWidget *parent = nullptr);
 
     // Throws when the folder cannot be entered or read; the list then keeps its entries.
@@ -18,10 +18,10 @@ public:
     // Full path of the selected entry, empty when nothing is selected.
     [[nodiscard]] QByteArray selectedPath() const;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent *event) override;
 
-private:
+  private:
     QByteArray directory_;
     std::vector<ltkw::LogEntry> entries_;
 };

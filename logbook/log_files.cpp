@@ -89,7 +89,8 @@ void onBusError(int) {
 
 // Runs `use` (which must own no resources: a jump skips destructors); false after a SIGBUS.
 bool survivesShrinking(const std::function<void()> &use) {
-    struct sigaction action {}, previous{};
+    struct sigaction action {
+    }, previous{};
     action.sa_handler = onBusError;
     sigemptyset(&action.sa_mask);
     sigaction(SIGBUS, &action, &previous);
@@ -138,8 +139,8 @@ MappedLog::MappedLog(const QByteArray &path, std::size_t capacity)
             return;
         }
         encoding_ = detectEncoding(text_);
-        holdsLineSeparator_ = encoding_ == LogEncoding::Utf8 &&
-                              text_.find("\xE2\x80\xA8") != std::string_view::npos;
+        holdsLineSeparator_ =
+            encoding_ == LogEncoding::Utf8 && text_.find("\xE2\x80\xA8") != std::string_view::npos;
         fingerprint_ = std::hash<std::string_view>{}(text_);
         longestUnbrokenRun_ = ltkw::longestUnbrokenRun(text_);
     });

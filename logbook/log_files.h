@@ -23,8 +23,8 @@ namespace ltkw {
 inline constexpr std::size_t kMemoCapacity = std::size_t{128} * 1024 * 1024;
 
 struct LogEntry {
-    QByteArray name;    // as the file system holds it
-    QString shownName;  // as the list shows it
+    QByteArray name;   // as the file system holds it
+    QString shownName; // as the list shows it
 };
 
 [[nodiscard]] QString displayPath(const QByteArray &path);
@@ -41,7 +41,7 @@ struct LogEntry {
 // capacity". Every access to the bytes goes through read(), which turns a file that shrinks
 // meanwhile into "Cannot open file %s" instead of a crash.
 class MappedLog {
-public:
+  public:
     MappedLog(const QByteArray &path, std::size_t capacity = kMemoCapacity);
     ~MappedLog();
     MappedLog(const MappedLog &) = delete;
@@ -55,7 +55,7 @@ public:
     // Runs `use` on the text; throws when the file shrank under it.
     void read(const std::function<void(std::string_view)> &use) const;
 
-private:
+  private:
     QString cannotOpen_;
     void *map_ = nullptr;
     std::size_t mapped_ = 0;
@@ -71,7 +71,7 @@ private:
 // is untouched and no partial file remains. Throws "Cannot create file %s" and "Stream write
 // error".
 class SafeWriter {
-public:
+  public:
     explicit SafeWriter(const QString &path);
     ~SafeWriter();
     SafeWriter(const SafeWriter &) = delete;
@@ -80,7 +80,7 @@ public:
     void write(std::string_view bytes);
     void commit();
 
-private:
+  private:
     std::unique_ptr<QSaveFile> file_;
 };
 

@@ -43,8 +43,8 @@ LogPrinter::LogPrinter() = default;
 
 LogPrinter::~LogPrinter() { delete printer_; }
 
-void LogPrinter::print(const QString &fontFamily, const QString &header,
-                       const QStringList &lines, const std::function<void()> &betweenPages) {
+void LogPrinter::print(const QString &fontFamily, const QString &header, const QStringList &lines,
+                       const std::function<void()> &betweenPages) {
     if (busy_)
         throw LtkwError(QStringLiteral("Printing in progress"));
     if (printer_ == nullptr) {

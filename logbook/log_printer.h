@@ -18,7 +18,7 @@ namespace ltkw {
 
 // One printer for the whole run: the system's default printer, taken at the first print.
 class LogPrinter {
-public:
+  public:
     LogPrinter();
     ~LogPrinter();
     LogPrinter(const LogPrinter &) = delete;
@@ -32,7 +32,7 @@ public:
     [[nodiscard]] bool busy() const { return busy_; }
     [[nodiscard]] QPrinter *printer() const { return printer_; }
 
-private:
+  private:
     QPrinter *printer_ = nullptr;
     bool busy_ = false;
 };

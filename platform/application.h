@@ -8,11 +8,11 @@ namespace ltkw {
 // The application object: anything an event handler lets escape is shown in the standard
 // error report, and the program goes on.
 class Application : public QApplication {
-public:
+  public:
     Application(int &argc, char **argv, const QString &title);
     bool notify(QObject *receiver, QEvent *event) override;
 
-private:
+  private:
     QTranslator translator_;
 };
 

@@ -23,10 +23,10 @@ namespace {
 
 // The report box: Ctrl+C copies its message, so that it can be passed on as it stands.
 class ReportBox : public QMessageBox {
-public:
+  public:
     using QMessageBox::QMessageBox;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent *event) override {
         if (event->matches(QKeySequence::Copy)) {
             QGuiApplication::clipboard()->setText(text());

@@ -11,11 +11,11 @@ class QWidget;
 namespace ltkw {
 
 class LtkwError : public std::runtime_error {
-public:
+  public:
     explicit LtkwError(const QString &message);
     [[nodiscard]] QString message() const { return message_; }
 
-private:
+  private:
     QString message_;
 };
 

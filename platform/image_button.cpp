@@ -6,9 +6,7 @@
 
 namespace ltkw {
 
-ImageButton::ImageButton(QWidget *parent) : Picture(parent) {
-    setCursor(Qt::PointingHandCursor);
-}
+ImageButton::ImageButton(QWidget *parent) : Picture(parent) { setCursor(Qt::PointingHandCursor); }
 
 void ImageButton::press(Qt::MouseButton button) {
     move(x() + 1, y() + 1);
@@ -34,7 +32,8 @@ void ImageButton::mouseDoubleClickEvent(QMouseEvent *event) {
 void ImageButton::mouseReleaseEvent(QMouseEvent *event) {
     const Qt::MouseButton button = event->button();
     if (button == Qt::LeftButton) {
-        const bool click = !secondPressOfDoubleClick_ && rect().contains(event->position().toPoint());
+        const bool click =
+            !secondPressOfDoubleClick_ && rect().contains(event->position().toPoint());
         secondPressOfDoubleClick_ = false;
         if (click) {
             QPointer<ImageButton> alive(this);
@@ -47,8 +46,8 @@ void ImageButton::mouseReleaseEvent(QMouseEvent *event) {
     }
     // Qt holds the mouse for every button; a right or middle release belongs to whatever image
     // button lies under the pointer now.
-    auto *target = qobject_cast<ImageButton *>(
-        QApplication::widgetAt(event->globalPosition().toPoint()));
+    auto *target =
+        qobject_cast<ImageButton *>(QApplication::widgetAt(event->globalPosition().toPoint()));
     if (target != nullptr)
         target->release(button);
 }

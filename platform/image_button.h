@@ -10,23 +10,23 @@ namespace ltkw {
 // before the press offset is undone, so the button stays pressed while its action runs.
 class ImageButton : public Picture {
     Q_OBJECT
-public:
+  public:
     explicit ImageButton(QWidget *parent = nullptr);
 
     // What a release does, wherever it was routed from.
     void release(Qt::MouseButton button);
 
-signals:
+  signals:
     void mouseDown(Qt::MouseButton button);
     void mouseUp(Qt::MouseButton button);
     void clicked();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
-private:
+  private:
     void press(Qt::MouseButton button);
 
     bool secondPressOfDoubleClick_ = false;

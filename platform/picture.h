@@ -9,7 +9,7 @@ namespace ltkw {
 // A transparent picture leaves unpainted every pixel of its bottom-left pixel's colour.
 class Picture : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Picture(QWidget *parent = nullptr);
 
     void setPicture(const QPixmap &pixmap);
@@ -20,14 +20,14 @@ public:
     [[nodiscard]] bool stretch() const { return stretch_; }
     [[nodiscard]] QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     // Runs whenever the picture is replaced, before anything is repainted.
     virtual void pictureChanged();
     // Prepares the picture for painting, with its transparent colour masked out.
     void rebuildShown();
 
-private:
+  private:
     QPixmap source_;
     QPixmap shown_; // the source with its transparent colour masked out
     bool transparent_ = false;

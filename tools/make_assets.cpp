@@ -225,19 +225,19 @@ QImage splash() {
     // The standing blue figure with a paint brush.
     p.setPen(QPen(QColor(10, 30, 110), 2));
     p.setBrush(QColor(50, 100, 220));
-    p.drawEllipse(QRectF(50, 40, 46, 46));                       // head
-    p.drawRoundedRect(QRectF(44, 88, 58, 92), 18, 18);          // body
-    p.drawRoundedRect(QRectF(48, 178, 18, 80), 8, 8);           // legs
+    p.drawEllipse(QRectF(50, 40, 46, 46));             // head
+    p.drawRoundedRect(QRectF(44, 88, 58, 92), 18, 18); // body
+    p.drawRoundedRect(QRectF(48, 178, 18, 80), 8, 8);  // legs
     p.drawRoundedRect(QRectF(80, 178, 18, 80), 8, 8);
-    p.drawRoundedRect(QRectF(30, 96, 16, 70), 8, 8);            // arms
+    p.drawRoundedRect(QRectF(30, 96, 16, 70), 8, 8); // arms
     p.drawRoundedRect(QRectF(100, 92, 40, 16), 8, 8);
-    p.drawEllipse(QRectF(40, 252, 30, 14));                      // feet
+    p.drawEllipse(QRectF(40, 252, 30, 14)); // feet
     p.drawEllipse(QRectF(78, 252, 30, 14));
     p.setBrush(QColor(255, 255, 240));
     p.setPen(QPen(QColor(10, 30, 110), 1));
-    p.drawEllipse(QRectF(60, 54, 10, 10));                       // eyes
+    p.drawEllipse(QRectF(60, 54, 10, 10)); // eyes
     p.drawEllipse(QRectF(76, 54, 10, 10));
-    p.setPen(QPen(QColor(120, 70, 20), 5));                      // the brush
+    p.setPen(QPen(QColor(120, 70, 20), 5)); // the brush
     p.drawLine(QPointF(136, 100), QPointF(144, 82));
     p.setPen(QPen(QColor(200, 40, 40), 2));
     p.setBrush(QColor(230, 60, 60));
@@ -262,34 +262,33 @@ int main(int argc, char **argv) {
     QDir().mkpath(la);
 
     const QColor ink(255, 255, 255);
-    bool ok = save(parchment(), lb + "parchment.png") && save(titleLogo(), lb + "title.png") &&
-              save(badge(128, 78, QColor(150, 70, 180), "studio", "beeld en geluid"),
-                   lb + "studio.png") &&
-              save(badge(236, 86, QColor(60, 160, 80), "uitgeverij", "spelend leren lezen"),
-                   lb + "publisher.png") &&
-              save(bullet(), lb + "bullet.png") &&
-              save(buttonFace(152, 32, QColor(240, 80, 70), QColor(150, 10, 10), ink, "stop"),
-                   lb + "stop.png") &&
-              save(buttonFace(151, 33, QColor(215, 210, 90), QColor(140, 130, 20),
-                              QColor(50, 50, 0), "terug"),
-                   lb + "terug.png") &&
-              save(buttonFace(151, 33, QColor(90, 140, 240), QColor(20, 50, 160), ink,
-                              "opslaan als..."),
-                   lb + "opslaan.png") &&
-              save(buttonFace(151, 33, QColor(255, 170, 70), QColor(210, 100, 10), ink,
-                              "verwijderen"),
-                   lb + "verwijderen.png") &&
-              save(buttonFace(151, 33, QColor(255, 235, 90), QColor(220, 180, 0),
-                              QColor(90, 60, 0), "afdrukken"),
-                   lb + "afdrukken.png") &&
-              save(icon(), lb + "icon.png") && save(icon(), la + "icon.png");
+    bool ok =
+        save(parchment(), lb + "parchment.png") && save(titleLogo(), lb + "title.png") &&
+        save(badge(128, 78, QColor(150, 70, 180), "studio", "beeld en geluid"),
+             lb + "studio.png") &&
+        save(badge(236, 86, QColor(60, 160, 80), "uitgeverij", "spelend leren lezen"),
+             lb + "publisher.png") &&
+        save(bullet(), lb + "bullet.png") &&
+        save(buttonFace(152, 32, QColor(240, 80, 70), QColor(150, 10, 10), ink, "stop"),
+             lb + "stop.png") &&
+        save(buttonFace(151, 33, QColor(215, 210, 90), QColor(140, 130, 20), QColor(50, 50, 0),
+                        "terug"),
+             lb + "terug.png") &&
+        save(buttonFace(151, 33, QColor(90, 140, 240), QColor(20, 50, 160), ink, "opslaan als..."),
+             lb + "opslaan.png") &&
+        save(buttonFace(151, 33, QColor(255, 170, 70), QColor(210, 100, 10), ink, "verwijderen"),
+             lb + "verwijderen.png") &&
+        save(buttonFace(151, 33, QColor(255, 235, 90), QColor(220, 180, 0), QColor(90, 60, 0),
+                        "afdrukken"),
+             lb + "afdrukken.png") &&
+        save(icon(), lb + "icon.png") && save(icon(), la + "icon.png");
 
     const QImage picture = splash();
     ok = ok && save(picture, la + "splash.png");
     const QRgb white = qRgb(255, 255, 255);
-    const auto rects = ltkw::region::fromPixels(
-        picture.width(), picture.height(),
-        [&](int x, int y) { return picture.pixel(x, y) != white; });
+    const auto rects =
+        ltkw::region::fromPixels(picture.width(), picture.height(),
+                                 [&](int x, int y) { return picture.pixel(x, y) != white; });
     const auto stream = ltkw::region::write(rects);
     QFile out(la + "splash_outline.bin");
     ok = ok && out.open(QIODevice::WriteOnly) &&

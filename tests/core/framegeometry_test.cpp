@@ -23,10 +23,11 @@ TEST(Tiles, CountsAndOrder) {
         const auto tiles = frame::tileOrigins(c.bw, c.bh, c.w, c.h);
         ASSERT_EQ(tiles.size(), c.cols * c.rows) << c.w << "x" << c.h;
         // Rows outer, columns inner.
-        EXPECT_EQ(tiles[1 % tiles.size()],
-                  (c.cols > 1 ? Point{c.bw, 0} : c.rows > 1 ? Point{0, c.bh} : Point{0, 0}));
-        EXPECT_EQ(tiles.back(),
-                  (Point{static_cast<int>(c.cols - 1) * c.bw, static_cast<int>(c.rows - 1) * c.bh}));
+        EXPECT_EQ(tiles[1 % tiles.size()], (c.cols > 1   ? Point{c.bw, 0}
+                                            : c.rows > 1 ? Point{0, c.bh}
+                                                         : Point{0, 0}));
+        EXPECT_EQ(tiles.back(), (Point{static_cast<int>(c.cols - 1) * c.bw,
+                                       static_cast<int>(c.rows - 1) * c.bh}));
     }
     EXPECT_TRUE(frame::tileOrigins(0, 128, 100, 100).empty());
 }
@@ -87,8 +88,8 @@ TEST(Caption, BoxIsHalvedAsUnsigned) {
         std::int64_t top, bottom;
     } const cases[] = {
         {{0, 0, 60, 22}, 14, 4, 18},
-        {{0, 0, 60, 21}, 14, 3, 17},    // halving rounds down
-        {{1, 1, 59, 21}, 14, 4, 18},    // inside a one-pixel frame
+        {{0, 0, 60, 21}, 14, 3, 17},                  // halving rounds down
+        {{1, 1, 59, 21}, 14, 4, 18},                  // inside a one-pixel frame
         {{0, 0, 60, 10}, 14, 2147483646, 2147483660}, // taller text lands far below
     };
     for (const auto &c : cases) {

@@ -38,7 +38,7 @@ TEST(LinePlacement, RestartsAt350OnEachPage) {
         std::size_t index;
         std::size_t page;
         int y;
-    } const cases[] = {{0, 0, 350}, {1, 0, 440}, {45, 0, 4400}, {46, 1, 350},
+    } const cases[] = {{0, 0, 350},   {1, 0, 440},  {45, 0, 4400},  {46, 1, 350},
                        {90, 1, 4310}, {91, 2, 350}, {135, 2, 4310}, {136, 3, 350}};
     for (const auto &c : cases) {
         const auto at = print::linePlacement(c.index);

@@ -19,7 +19,10 @@ void putU32(std::vector<std::uint8_t> &s, std::size_t at, std::uint32_t v) {
 
 // A small outline: a ring-like shape of three bands.
 const std::vector<Rect> kRing = {
-    {2, 0, 8, 2}, {0, 2, 3, 5}, {7, 2, 10, 5}, {2, 5, 8, 7},
+    {2, 0, 8, 2},
+    {0, 2, 3, 5},
+    {7, 2, 10, 5},
+    {2, 5, 8, 7},
 };
 
 TEST(RegionStream, NoRegionIsFourZeroBytes) {
@@ -117,15 +120,15 @@ TEST(RegionStream, MalformedStreamsGiveNoRegion) {
     cases.push_back({"no rectangles", streamOf({}), Error::EmptyRegion});
     cases.push_back({"empty rectangle", streamOf({{0, 0, 0, 5}}), Error::EmptyRectangle});
     cases.push_back({"upside down", streamOf({{0, 5, 4, 2}}), Error::EmptyRectangle});
-    cases.push_back({"bands out of order", streamOf({{0, 5, 4, 8}, {0, 0, 4, 2}}),
-                     Error::BandOrder});
+    cases.push_back(
+        {"bands out of order", streamOf({{0, 5, 4, 8}, {0, 0, 4, 2}}), Error::BandOrder});
     cases.push_back({"bands overlap", streamOf({{0, 0, 4, 5}, {0, 3, 4, 8}}), Error::BandOrder});
-    cases.push_back({"rectangles touch in a band", streamOf({{0, 0, 4, 2}, {4, 0, 6, 2}}),
-                     Error::BandOverlap});
+    cases.push_back(
+        {"rectangles touch in a band", streamOf({{0, 0, 4, 2}, {4, 0, 6, 2}}), Error::BandOverlap});
     cases.push_back({"rectangles out of order in a band", streamOf({{5, 0, 8, 2}, {0, 0, 3, 2}}),
                      Error::BandOverlap});
-    cases.push_back({"touching bands with the same spans",
-                     streamOf({{0, 0, 4, 2}, {0, 2, 4, 5}}), Error::BandsNotMerged});
+    cases.push_back({"touching bands with the same spans", streamOf({{0, 0, 4, 2}, {0, 2, 4, 5}}),
+                     Error::BandsNotMerged});
     {
         auto s = good;
         putU32(s, 28, 11);

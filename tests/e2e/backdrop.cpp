@@ -11,7 +11,7 @@
 
 namespace {
 class Backdrop : public QWidget {
-protected:
+  protected:
     void mousePressEvent(QMouseEvent *event) override {
         const QPoint at = event->globalPosition().toPoint();
         std::printf("click %d %d %d\n", at.x(), at.y(), static_cast<int>(event->button()));

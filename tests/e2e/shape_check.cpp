@@ -24,15 +24,15 @@ int main(int argc, char **argv) {
     if (!outline.open(QIODevice::ReadOnly))
         return 2;
     const QByteArray bytes = outline.readAll();
-    const auto read = ltkw::region::read(
-        std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                  static_cast<std::size_t>(bytes.size())));
+    const auto read =
+        ltkw::region::read(std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                     static_cast<std::size_t>(bytes.size())));
     if (!read.rects)
         return 2;
     const QImage picture(QString::fromLocal8Bit(argv[4]));
     const QRgb backdrop = 0xFF000000u | static_cast<QRgb>(std::strtoul(argv[5], nullptr, 16));
-    const QImage screen =
-        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
 
     const int w = 395, h = 303;
     QImage inside(w, h, QImage::Format_Mono);

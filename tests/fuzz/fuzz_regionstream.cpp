@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     if (!result.rects)
         return 0;
-    if (result.error != region::Error::None || region::selfCheck(*result.rects) != region::Error::None)
+    if (result.error != region::Error::None ||
+        region::selfCheck(*result.rects) != region::Error::None)
         std::abort();
     const auto again = region::write(result.rects);
     if (again.size() != result.consumed || std::memcmp(again.data(), data, again.size()) != 0)

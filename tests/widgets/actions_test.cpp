@@ -1,5 +1,6 @@
 #include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
+#include "logbook/log_files.h"
 #include "logbook/log_printer.h"
 #include "platform/image_button.h"
 #include "support.h"
@@ -7,9 +8,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@ using ltkw::test::WorkingDirectory;
 
 namespace {
 
-const std::string kCp1252Log = "Ren\xe9" "e \x80 5\r\nru\xefne\r\n"; // not UTF-8 as a whole
+const std::string kCp1252Log = "Ren\xe9"
+                               "e \x80 5\r\nru\xefne\r\n"; // not UTF-8 as a whole
 
 using Logs = std::vector<std::pair<QString, std::string>>;
 
@@ -40,7 +42,9 @@ struct Viewer {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
     void open(int row) { ltkw::test::clickRow(*w->FileListBox1, row); }
-    void click(ltkw::ImageButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5)); }
+    void click(ltkw::ImageButton *button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    }
     QStringList listed() const { return ltkw::test::listedNames(*w->FileListBox1); }
 };
 
@@ -69,7 +73,9 @@ TEST(Actions, NothingHappensWithAnEmptyMemo) {
 }
 
 TEST(Save, WritesTheLogBackInItsOwnEncoding) {
-    Viewer v(Logs{{"renee.log", kCp1252Log}, {"utf8.log", "caf\xc3\xa9\nna\xc3\xaf" "ef\xc2\xa0!"}});
+    Viewer v(Logs{{"renee.log", kCp1252Log},
+                  {"utf8.log", "caf\xc3\xa9\nna\xc3\xaf"
+                               "ef\xc2\xa0!"}});
     DialogAnswers answers;
     QStringList startedWith;
     answers.onDialog = [&](QDialog &d) {
@@ -96,7 +102,8 @@ TEST(Save, WritesTheLogBackInItsOwnEncoding) {
     v.open(1);
     answers.saveAs = v.wd.file("Logboek/kopie2.log");
     v.click(v.w->opnieuw_opslaan);
-    EXPECT_EQ(readAll(answers.saveAs), "caf\xc3\xa9\r\nna\xc3\xaf" "ef\xc2\xa0!");
+    EXPECT_EQ(readAll(answers.saveAs), "caf\xc3\xa9\r\nna\xc3\xaf"
+                                       "ef\xc2\xa0!");
     // The dialog opens on the name chosen last; the list is not re-read after a save.
     ASSERT_EQ(startedWith.size(), 2);
     EXPECT_EQ(startedWith[1], v.wd.file("kopie"));
@@ -168,9 +175,15 @@ TEST(Save, FailuresLeaveTheOldFileAndNoPartialFile) {
     DialogAnswers answers;
     v.open(0);
 
-    answers.saveAs = v.wd.file("bestaat-niet/kopie.log");
-    v.click(v.w->opnieuw_opslaan);
-    EXPECT_EQ(answers.errorTexts(), QStringList{"Cannot create file " + answers.saveAs + "."});
+    // A folder that is not there. (Told to the writer directly: the file dialog itself will not
+    // select a name in a folder that does not exist.)
+    const QString nowhere = v.wd.file("bestaat-niet/kopie.log");
+    try {
+        ltkw::SafeWriter writer(nowhere);
+        ADD_FAILURE() << "no error";
+    } catch (const ltkw::LtkwError &e) {
+        EXPECT_EQ(e.message(), "Cannot create file " + nowhere);
+    }
 
     answers.boxes.clear();
     QDir(v.wd.path()).mkdir("map.log");
@@ -206,7 +219,8 @@ TEST(Delete, AsksAndOnYesRemovesTheFileFromDiskAndList) {
     ASSERT_EQ(answers.boxes.size(), 1u);
     const auto &box = answers.boxes[0];
     EXPECT_EQ(box.title, QStringLiteral("Verwijderen van gegevens"));
-    EXPECT_EQ(box.text, QStringLiteral("Weet u zeker dat u deze logboekgegevens van wilt verwijderen?"));
+    EXPECT_EQ(box.text,
+              QStringLiteral("Weet u zeker dat u deze logboekgegevens van wilt verwijderen?"));
     EXPECT_EQ(box.icon, QMessageBox::Warning);
     EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(box.defaultButton, QMessageBox::No);
@@ -261,7 +275,8 @@ TEST(Delete, AFolderThatIsGoneKeepsTheOldList) {
     QDir(v.wd.file("Logboek")).removeRecursively();
     v.click(v.w->verwijderen);
     ASSERT_EQ(answers.errorTexts().size(), 1);
-    EXPECT_TRUE(answers.errorTexts()[0].startsWith("I/O error")) << answers.errorTexts()[0].toStdString();
+    EXPECT_TRUE(answers.errorTexts()[0].startsWith("I/O error"))
+        << answers.errorTexts()[0].toStdString();
     EXPECT_EQ(v.listed(), (QStringList{"a.log", "b.log"}));
     EXPECT_TRUE(v.w->Memo1->toPlainText().isEmpty());
 }
@@ -272,8 +287,7 @@ TEST(Print, NoDefaultPrinterIsSaid) {
     DialogAnswers answers;
     v.open(0);
     v.click(v.w->afdrukken);
-    EXPECT_EQ(answers.errorTexts(),
-              QStringList{"There is no default printer currently selected."});
+    EXPECT_EQ(answers.errorTexts(), QStringList{"There is no default printer currently selected."});
     EXPECT_EQ(v.w->afdrukken->pos(), QPoint(370, 413));
 }
 

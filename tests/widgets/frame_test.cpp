@@ -127,7 +127,8 @@ TEST(Frame, BackgroundRules) {
         h.frame->setActived(true);
         h.frame->setActiveBitmap(solid(10, 10, red, blue));
         const QImage shot = h.shot();
-        for (const QPoint tile : {QPoint(0, 0), QPoint(10, 0), QPoint(20, 0), QPoint(0, 20), QPoint(20, 20)})
+        for (const QPoint tile :
+             {QPoint(0, 0), QPoint(10, 0), QPoint(20, 0), QPoint(0, 20), QPoint(20, 20)})
             EXPECT_EQ(shot.pixelColor(tile), blue) << tile.x() << "," << tile.y();
         EXPECT_EQ(shot.pixelColor(5, 5), red);
         EXPECT_EQ(shot.pixelColor(30, 30), QColor(Qt::green)); // clipped to the control

@@ -1,5 +1,5 @@
-#include "logbook/LTKW_Res.h"
 #include "logbook/Frame3ds.h"
+#include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
 #include "platform/image_button.h"
 #include "support.h"
@@ -55,7 +55,8 @@ bool endsTheProgram(const std::function<void()> &act) {
 
 TEST(LogWindow, ListsRegularLogFilesWithoutRegardToCase) {
     WorkingDirectory wd;
-    for (const char *name : {"b.log", "A.log", "OUD.LOG", "c.LoG", ".hidden.log", "notes.txt", "log"})
+    for (const char *name :
+         {"b.log", "A.log", "OUD.LOG", "c.LoG", ".hidden.log", "notes.txt", "log"})
         wd.write(QStringLiteral("Logboek/") + QLatin1String(name), "x");
     QDir(wd.path()).mkpath(QStringLiteral("Logboek/map.log"));
     ASSERT_EQ(::symlink("nergens", QFile::encodeName(wd.file("Logboek/weg.log")).constData()), 0);
@@ -166,17 +167,25 @@ TEST(LogWindow, LoadFailuresReportAndChangeNothing) {
     };
     const std::vector<Case> cases = {
         {"deleted", [](const QString &p) { QFile::remove(p); }, "Cannot open file %1.", 1000},
-        {"folder", [](const QString &p) { QFile::remove(p); QDir().mkdir(p); },
+        {"folder",
+         [](const QString &p) {
+             QFile::remove(p);
+             QDir().mkdir(p);
+         },
          "Cannot open file %1.", 1000},
-        {"fifo", [](const QString &p) {
+        {"fifo",
+         [](const QString &p) {
              QFile::remove(p);
              ::mkfifo(QFile::encodeName(p).constData(), 0600);
-         }, "Cannot open file %1.", 1000},
-        {"too large", [](const QString &p) {
+         },
+         "Cannot open file %1.", 1000},
+        {"too large",
+         [](const QString &p) {
              QFile f(p);
              (void)f.open(QIODevice::WriteOnly);
              f.write(QByteArray(101, 'x'));
-         }, "Text exceeds memo capacity.", 100},
+         },
+         "Text exceeds memo capacity.", 100},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,7 +247,8 @@ TEST(LogWindow, PressOffsetAndReleaseRouting) {
     // Right press on Stop released elsewhere: Stop stays pressed and the program goes on.
     EXPECT_FALSE(endsTheProgram([&] {
         QTest::mousePress(w.Stop, Qt::RightButton, {}, QPoint(5, 5));
-        QTest::mouseRelease(w.Stop, Qt::RightButton, {}, w.Stop->mapFromGlobal(w.mapToGlobal(QPoint(900, 700))));
+        QTest::mouseRelease(w.Stop, Qt::RightButton, {},
+                            w.Stop->mapFromGlobal(w.mapToGlobal(QPoint(900, 700))));
     }));
     EXPECT_EQ(w.Stop->pos(), stopAt + QPoint(1, 1));
     QTest::mouseRelease(w.Stop, Qt::RightButton, {}, QPoint(5, 5));

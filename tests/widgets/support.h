@@ -28,7 +28,7 @@ struct ShownBox {
 // Answers every dialog the program runs while it lives: message boxes with `boxAnswer`, the
 // save dialog with `saveAs` (empty: cancel). Records what was shown.
 class DialogAnswers {
-public:
+  public:
     DialogAnswers();
     ~DialogAnswers();
     DialogAnswers(const DialogAnswers &) = delete;
@@ -45,7 +45,7 @@ public:
 
 // A fresh working directory for one test; the previous one comes back afterwards.
 class WorkingDirectory {
-public:
+  public:
     WorkingDirectory();
     ~WorkingDirectory();
     WorkingDirectory(const WorkingDirectory &) = delete;
@@ -55,7 +55,7 @@ public:
     [[nodiscard]] QString file(const QString &relative) const { return dir_.filePath(relative); }
     void write(const QString &relative, const std::string &bytes) const;
 
-private:
+  private:
     QByteArray previous_;
     QTemporaryDir dir_;
 };
