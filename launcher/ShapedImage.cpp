@@ -18,20 +18,9 @@ QRegion TRegionType::toQRegion() const {
     return out;
 }
 
-void TRegionType::release() {
-    // A region the window took is the window's now; one it did not take is ours to drop.
-    region.reset();
-    takenByWindow = false;
-}
+TShapedImage::TShapedImage(QWidget *parent) : ltkw::Picture(nullptr) { SetParent(parent); }
 
-TShapedImage::TShapedImage(QWidget *parent) : ltkw::Picture(nullptr), mask_(new TRegionType) {
-    SetParent(parent);
-}
-
-TShapedImage::~TShapedImage() {
-    mask_->release();
-    delete mask_;
-}
+TShapedImage::~TShapedImage() = default;
 
 void TShapedImage::SetParent(QWidget *parent) {
     if (parentWidget() != nullptr)
@@ -78,22 +67,14 @@ bool TShapedImage::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TShapedImage::assignMask(TRegionType *holder) {
-    if (holder == nullptr || holder == mask_)
+    if (holder == nullptr || holder == mask_.get())
         return;
-    // The previous holder goes; a region a window took stays that window's.
-    mask_->release();
-    delete mask_;
-    mask_ = holder;
+    mask_.reset(holder); // the previous holder goes; an applied outline stays as it is
 }
 
 void TShapedImage::ReadMask2(std::span<const std::uint8_t> stream) {
     const auto result = region::read(stream);
     maskError_ = result.error;
-    const std::size_t dataBytes =
-        result.consumed > region::kCountSize ? result.consumed - region::kCountSize : 0;
-    regionData_ = QByteArray(reinterpret_cast<const char *>(stream.data()) +
-                                 std::min(stream.size(), region::kCountSize),
-                             static_cast<qsizetype>(dataBytes));
     mask_->release();
     if (!result.rects)
         return; // no region, or one that cannot be made: the window keeps its full rectangle
@@ -101,7 +82,6 @@ void TShapedImage::ReadMask2(std::span<const std::uint8_t> stream) {
     if (QWidget *window = parentWidget()) {
         window->winId(); // the outline needs the window to exist
         window->setMask(mask_->toQRegion());
-        mask_->takenByWindow = true;
     }
 }
 
@@ -110,8 +90,7 @@ std::vector<std::uint8_t> TShapedImage::WriteMask2() const { return region::writ
 void TShapedImage::pictureChanged() {
     // Unlike a plain picture: no resizing to the picture and no repaint here.
     rebuildShown();
-    if (mask_->region)
-        mask_->release(); // the window keeps the outline it has
+    mask_->release(); // the window keeps the outline it has
 }
 
 void TShapedImage::mousePressEvent(QMouseEvent *event) {

@@ -3,23 +3,21 @@
 #include "core/regionstream.h"
 #include "platform/picture.h"
 
-#include <QByteArray>
 #include <QRegion>
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
-// Holder of one window region, or none.
+// Holder of one window region, or none. A window given the region as its outline keeps its own
+// copy, so releasing the held region never changes an outline already applied.
 class TRegionType {
   public:
     std::optional<std::vector<ltkw::region::Rect>> region;
-    // Once a window has taken the region as its outline the window owns it: releasing it is
-    // then only forgetting it.
-    bool takenByWindow = false;
 
     [[nodiscard]] QRegion toQRegion() const;
-    void release();
+    void release() { region.reset(); }
 };
 
 // A picture that turns the window holding it into a borderless, shaped window that can be dragged
@@ -51,7 +49,7 @@ class TShapedImage : public ltkw::Picture {
     [[nodiscard]] Align align() const { return align_; }
     void setAlign(Align align);
 
-    [[nodiscard]] TRegionType *Mask() const { return mask_; }
+    [[nodiscard]] TRegionType *Mask() const { return mask_.get(); }
     // Takes over a holder, which the control then frees; none is ignored.
     void assignMask(TRegionType *holder);
 
@@ -74,8 +72,7 @@ class TShapedImage : public ltkw::Picture {
   private:
     void realign();
 
-    TRegionType *mask_;
-    QByteArray regionData_; // the last region data read, kept while the control lives
+    std::unique_ptr<TRegionType> mask_ = std::make_unique<TRegionType>();
     ltkw::region::Error maskError_ = ltkw::region::Error::None;
     Align align_ = Align::Client;
     bool draggable_ = true;
