@@ -41,7 +41,7 @@ QStringList memoLines(QPlainTextEdit &memo) {
 
 LogPrinter::LogPrinter() = default;
 
-LogPrinter::~LogPrinter() { delete printer_; }
+LogPrinter::~LogPrinter() = default; // QPrinter is complete here
 
 void LogPrinter::print(const QString &fontFamily, const QString &header, const QStringList &lines,
                        const std::function<void()> &betweenPages) {
@@ -52,7 +52,7 @@ void LogPrinter::print(const QString &fontFamily, const QString &header, const Q
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull() || info.printerName().isEmpty())
             throw LtkwError(QStringLiteral("There is no default printer currently selected"));
-        printer_ = new QPrinter(info, QPrinter::HighResolution);
+        printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     }
     printer_->setResolution(print::kDotsPerInch);
     printer_->setFullPage(false);
@@ -65,7 +65,7 @@ void LogPrinter::print(const QString &fontFamily, const QString &header, const Q
     } done{busy_};
 
     QPainter painter;
-    if (!painter.begin(printer_))
+    if (!painter.begin(printer_.get()))
         throw LtkwError(QStringLiteral("Printer selected is not valid"));
     QFont font(fontFamily);
     font.setPointSize(10);
@@ -73,7 +73,7 @@ void LogPrinter::print(const QString &fontFamily, const QString &header, const Q
     font.setStyleStrategy(QFont::PreferNoShaping);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    const QFontMetrics metrics(font, printer_);
+    const QFontMetrics metrics(font, printer_.get());
     // Positions name the top of the text; Qt draws from the baseline.
     const int ascent = metrics.ascent();
 

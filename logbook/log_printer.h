@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QPlainTextEdit;
 class QPrinter;
@@ -30,10 +31,10 @@ class LogPrinter {
     void print(const QString &fontFamily, const QString &header, const QStringList &lines,
                const std::function<void()> &betweenPages = {});
     [[nodiscard]] bool busy() const { return busy_; }
-    [[nodiscard]] QPrinter *printer() const { return printer_; }
+    [[nodiscard]] QPrinter *printer() const { return printer_.get(); }
 
   private:
-    QPrinter *printer_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
     bool busy_ = false;
 };
 
