@@ -1,3 +1,4 @@
+#include "core/logfile.h"
 #include "core/logtext.h"
 #include "core/printlayout.h"
 #include "core/regionstream.h"
@@ -6,6 +7,8 @@
 
 #include <cmath>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,47 +23,50 @@ std::string gameLog(std::size_t bytes, bool windows1252) {
     return log;
 }
 
-// The memo's path: the log in 1 MiB slices into UTF-16, 64 lines to a paragraph.
-void decodeSlices(benchmark::State &state, bool windows1252) {
+// The memo's path: the log read from a file in 1 MiB slices, examined, then read again and
+// decoded into UTF-16, 64 lines to a paragraph.
+void ReadAndDecode(benchmark::State &state, bool windows1252) {
     const std::string log = gameLog(static_cast<std::size_t>(state.range(0)), windows1252);
-    const auto encoding = ltkw::detectEncoding(log);
-    std::u16string buffer((1 << 20) + 8, u'\0');
-    for (auto _ : state) {
-        ltkw::LineGrouping grouping{64, 0};
-        for (std::size_t from = 0; from < log.size();) {
-            const std::size_t to = ltkw::sliceEnd(log, from, 1 << 20);
-            benchmark::DoNotOptimize(ltkw::decodeSlice(
-                std::string_view(log).substr(from, to - from), encoding, grouping, buffer.data()));
-            from = to;
-        }
+    const int fd = ::memfd_create("log", MFD_CLOEXEC);
+    if (fd < 0 || ::write(fd, log.data(), log.size()) != static_cast<ssize_t>(log.size())) {
+        state.SkipWithError("cannot write the log");
+        return;
     }
+    for (auto _ : state) {
+        ltkw::LogFile file(::dup(fd), "bench.log");
+        ltkw::LogDecoder decoder(file.facts().encoding, 64);
+        file.readText([&](std::string_view slice) {
+            benchmark::DoNotOptimize(decoder.decode(slice).data());
+        });
+    }
+    ::close(fd);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-void DecodeUtf8(benchmark::State &state) { decodeSlices(state, false); }
-BENCHMARK(DecodeUtf8)->Arg(1 << 20)->Arg(100 << 20)->Unit(benchmark::kMillisecond);
+void ReadUtf8(benchmark::State &state) { ReadAndDecode(state, false); }
+BENCHMARK(ReadUtf8)->Arg(1 << 20)->Arg(100 << 20)->Unit(benchmark::kMillisecond);
 
-void DecodeWindows1252(benchmark::State &state) { decodeSlices(state, true); }
-BENCHMARK(DecodeWindows1252)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+void ReadWindows1252(benchmark::State &state) { ReadAndDecode(state, true); }
+BENCHMARK(ReadWindows1252)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
-void DetectEncoding(benchmark::State &state) {
+void ExamineLog(benchmark::State &state) {
     const std::string log = gameLog(static_cast<std::size_t>(state.range(0)), false);
     for (auto _ : state)
-        benchmark::DoNotOptimize(ltkw::detectEncoding(log));
+        benchmark::DoNotOptimize(ltkw::examineLog(log));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(DetectEncoding)->Arg(100 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExamineLog)->Arg(100 << 20)->Unit(benchmark::kMillisecond);
 
 void EncodeWindows1252(benchmark::State &state) {
     const std::string log = gameLog(static_cast<std::size_t>(state.range(0)), true);
-    std::u16string units(log.size(), u'\0');
-    ltkw::LineGrouping grouping{64, 0};
-    units.resize(ltkw::decodeSlice(log, ltkw::LogEncoding::Windows1252, grouping, units.data()));
-    std::string out;
+    ltkw::LogDecoder decoder(ltkw::LogEncoding::Windows1252, 64);
+    const std::u16string units(decoder.decode(log));
+    const ltkw::LogEncoder encoder(ltkw::LogEncoding::Windows1252, true);
     for (auto _ : state) {
-        out.clear();
-        ltkw::appendEncoded(units, ltkw::LogEncoding::Windows1252, true, out);
-        benchmark::DoNotOptimize(out.data());
+        std::size_t written = 0;
+        encoder.encode([&](const auto &paragraph) { paragraph(units); },
+                       [&](std::string_view piece) { written += piece.size(); });
+        benchmark::DoNotOptimize(written);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }

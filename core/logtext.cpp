@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 
 namespace ltkw {
 namespace {
@@ -124,55 +125,113 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
-LogEncoding detectEncoding(std::string_view text) {
-    return isValidUtf8(text) ? LogEncoding::Utf8 : LogEncoding::Windows1252;
+bool isUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+std::size_t cutSlice(std::string_view window, std::size_t sliceBytes) {
+    sliceBytes = std::max(sliceBytes, kMinSliceBytes);
+    if (window.size() <= sliceBytes)
+        return window.size();
+    std::size_t end = sliceBytes;
+    for (int back = 0; back < 3 && isUtf8Continuation(window[end]); ++back)
+        --end;
+    if (window[end - 1] == '\r' && window[end] == '\n')
+        ++end;
+    return end;
 }
 
-std::size_t longestUnbrokenRun(std::string_view text) {
-    std::size_t longest = 0;
-    std::size_t run = 0;
-    for (const char c : text) {
-        if (c == ' ' || c == '\t' || c == '-' || c == '\r' || c == '\n') {
+namespace {
+
+constexpr std::uint64_t kHashSeed = 0x243F6A8885A308D3ull;
+constexpr std::uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ull;
+
+std::uint64_t mix(std::uint64_t hash, std::uint64_t word) {
+    hash ^= word;
+    hash *= kHashMultiplier;
+    return hash ^ (hash >> 29);
+}
+
+} // namespace
+
+void forEachSlice(std::string_view text, std::size_t sliceBytes,
+                  const std::function<void(std::string_view)> &use) {
+    sliceBytes = std::max(sliceBytes, kMinSliceBytes);
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t n = cutSlice(text.substr(from, sliceBytes + 1), sliceBytes);
+        use(text.substr(from, n));
+        from += n;
+    }
+}
+
+LogExaminer::LogExaminer() : hash_(kHashSeed) {}
+
+void LogExaminer::add(std::string_view slice) {
+    size_ += slice.size();
+    if (validUtf8_ && !isValidUtf8(slice))
+        validUtf8_ = false;
+    if (validUtf8_ && !holdsLineSeparator_ &&
+        slice.find("\xE2\x80\xA8") != std::string_view::npos)
+        holdsLineSeparator_ = true;
+    const auto *p = reinterpret_cast<const unsigned char *>(slice.data());
+    const std::size_t n = slice.size();
+    std::uint64_t hash = hash_, word = word_;
+    unsigned wordBytes = wordBytes_;
+    std::size_t run = run_, longest = longestRun_;
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char c = p[i];
+        if (c == '\r') {
+            if (i + 1 < n && p[i + 1] == '\n')
+                ++i;
+            c = '\n';
+        }
+        if (c == ' ' || c == '\t' || c == '-' || c == '\n') {
             longest = std::max(longest, run);
             run = 0;
         } else {
             ++run;
         }
+        word |= std::uint64_t{c} << (8 * wordBytes);
+        if (++wordBytes == 8) {
+            hash = mix(hash, word);
+            word = 0;
+            wordBytes = 0;
+        }
     }
-    return std::max(longest, run);
+    hash_ = hash;
+    word_ = word;
+    wordBytes_ = wordBytes;
+    run_ = run;
+    longestRun_ = longest;
 }
 
-std::size_t sliceEnd(std::string_view text, std::size_t from, std::size_t maxBytes) {
-    if (maxBytes == 0)
-        maxBytes = 1;
-    if (text.size() - from <= maxBytes)
-        return text.size();
-    std::size_t end = from + maxBytes;
-    // Prefer the end of a line within the slice.
-    const std::size_t lf = text.rfind('\n', end - 1);
-    if (lf != std::string_view::npos && lf >= from)
-        return lf + 1;
-    // One long line: step back to a character boundary that does not split CR LF.
-    auto continuation = [&](std::size_t i) {
-        return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-    };
-    while (end > from + 1 && continuation(end))
-        --end;
-    while (continuation(end)) // the slice holds one character only: take all of it
-        ++end;
-    if (end < text.size() && text[end - 1] == '\r' && text[end] == '\n')
-        ++end;
-    return end;
+LogFacts LogExaminer::facts() const {
+    LogFacts facts;
+    facts.size = size_;
+    facts.encoding = validUtf8_ ? LogEncoding::Utf8 : LogEncoding::Windows1252;
+    facts.holdsLineSeparator = validUtf8_ && holdsLineSeparator_;
+    facts.fingerprint = mix(mix(hash_, word_), wordBytes_);
+    facts.longestUnbrokenRun = std::max(longestRun_, run_);
+    return facts;
 }
 
-std::size_t decodeSlice(std::string_view slice, LogEncoding encoding, LineGrouping &grouping,
-                        char16_t *out) {
-    char16_t *const start = out;
+LogFacts examineLog(std::string_view text) {
+    LogExaminer examiner;
+    forEachSlice(text, kSliceBytes, [&](std::string_view slice) { examiner.add(slice); });
+    return examiner.facts();
+}
+
+LogDecoder::LogDecoder(LogEncoding encoding, std::size_t linesPerParagraph)
+    : encoding_(encoding), linesPerParagraph_(std::max<std::size_t>(linesPerParagraph, 1)) {}
+
+std::u16string_view LogDecoder::decode(std::string_view slice) {
+    // One byte gives at most one unit: the buffer can hold the whole slice's text.
+    if (buffer_.size() < slice.size())
+        buffer_.resize(slice.size());
+    char16_t *out = buffer_.data();
     const auto *p = reinterpret_cast<const unsigned char *>(slice.data());
     const auto *const end = p + slice.size();
     auto lineBreak = [&] {
-        if (++grouping.linesInParagraph >= grouping.linesPerParagraph) {
-            grouping.linesInParagraph = 0;
+        if (++linesInParagraph_ >= linesPerParagraph_) {
+            linesInParagraph_ = 0;
             *out++ = u'\n';
         } else {
             *out++ = kLineSeparator;
@@ -193,13 +252,13 @@ std::size_t decodeSlice(std::string_view slice, LogEncoding encoding, LineGroupi
             }
             continue;
         }
-        if (encoding == LogEncoding::Utf8) {
+        if (encoding_ == LogEncoding::Utf8) {
             const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-            if (b >= 0xC2 && b <= 0xF4 && static_cast<std::size_t>(end - p) >= len &&
-                isValidUtf8(std::string_view(reinterpret_cast<const char *>(p), len))) {
+            const std::string_view sequence(reinterpret_cast<const char *>(p),
+                                            std::min(len, static_cast<std::size_t>(end - p)));
+            if (b >= 0xC2 && b <= 0xF4 && sequence.size() == len && isValidUtf8(sequence)) {
                 std::size_t i = 0;
-                const char32_t cp =
-                    nextUtf8(std::string_view(reinterpret_cast<const char *>(p), len), i);
+                const char32_t cp = nextUtf8(sequence, i);
                 p += len;
                 if (cp >= 0x10000) {
                     *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
@@ -213,46 +272,23 @@ std::size_t decodeSlice(std::string_view slice, LogEncoding encoding, LineGroupi
         *out++ = static_cast<char16_t>(windows1252ToUnicode(b));
         ++p;
     }
-    return static_cast<std::size_t>(out - start);
+    return {buffer_.data(), static_cast<std::size_t>(out - buffer_.data())};
 }
 
-DecodedLog decodeLog(std::string_view bytes, std::size_t sliceBytes) {
-    const std::string_view text = untilZeroByte(bytes);
-    DecodedLog out;
-    out.encoding = detectEncoding(text);
-    out.text.reserve(text.size());
-    std::u16string units(std::min(text.size(), sliceBytes + 4), u'\0');
-    LineGrouping grouping;
-    for (std::size_t from = 0; from < text.size();) {
-        const std::size_t to = sliceEnd(text, from, sliceBytes);
-        const std::string_view slice = text.substr(from, to - from);
-        if (units.size() < slice.size())
-            units.resize(slice.size());
-        const std::size_t n = decodeSlice(slice, out.encoding, grouping, units.data());
-        for (std::size_t i = 0; i < n; ++i) {
-            char32_t cp = units[i];
-            if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
-                ++i;
-            }
-            appendUtf8(out.text, cp);
-        }
-        from = to;
-    }
-    return out;
-}
+LogEncoder::LogEncoder(LogEncoding preferred, bool separatorsAreBreaks)
+    : preferred_(preferred), separatorsAreBreaks_(separatorsAreBreaks) {}
 
-bool fitsWindows1252(std::u16string_view text, bool separatorsAreBreaks) {
+bool LogEncoder::fitsWindows1252(std::u16string_view text) const {
     for (const char16_t unit : text) {
-        const bool lineBreak = unit == u'\u2029' || (unit == kLineSeparator && separatorsAreBreaks);
+        const bool lineBreak = unit == kParagraphSeparator ||
+                               (unit == kLineSeparator && separatorsAreBreaks_);
         if (!lineBreak && !unicodeToWindows1252(unit))
             return false;
     }
     return true;
 }
 
-void appendEncoded(std::u16string_view text, LogEncoding encoding, bool separatorsAreBreaks,
-                   std::string &out) {
+void LogEncoder::append(std::u16string_view text, LogEncoding encoding, std::string &out) const {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
         if (unit < 0x80) {
@@ -262,7 +298,7 @@ void appendEncoded(std::u16string_view text, LogEncoding encoding, bool separato
                 out.push_back(static_cast<char>(unit));
             continue;
         }
-        if (unit == u'\u2029' || (unit == kLineSeparator && separatorsAreBreaks)) {
+        if (unit == kParagraphSeparator || (unit == kLineSeparator && separatorsAreBreaks_)) {
             out.append("\r\n");
             continue;
         }
@@ -286,26 +322,71 @@ void appendEncoded(std::u16string_view text, LogEncoding encoding, bool separato
     }
 }
 
+LogEncoding LogEncoder::encode(const Paragraphs &paragraphs, const Sink &sink) const {
+    LogEncoding encoding = preferred_;
+    if (encoding == LogEncoding::Windows1252) {
+        bool fits = true;
+        paragraphs([&](std::u16string_view text) { fits = fits && fitsWindows1252(text); });
+        if (!fits)
+            encoding = LogEncoding::Utf8;
+    }
+    std::string piece;
+    piece.reserve(kPieceBytes + kPieceBytes / 16);
+    bool first = true;
+    paragraphs([&](std::u16string_view text) {
+        if (!first)
+            piece.append("\r\n");
+        first = false;
+        append(text, encoding, piece);
+        if (piece.size() >= kPieceBytes) {
+            sink(piece);
+            piece.clear();
+        }
+    });
+    if (!piece.empty())
+        sink(piece);
+    return encoding;
+}
+
+DecodedLog decodeLog(std::string_view bytes, std::size_t sliceBytes) {
+    const std::string_view text = untilZeroByte(bytes);
+    DecodedLog out;
+    out.encoding = examineLog(text).encoding;
+    out.text.reserve(text.size());
+    LogDecoder decoder(out.encoding, 1);
+    forEachSlice(text, sliceBytes, [&](std::string_view slice) {
+        const std::u16string_view units = decoder.decode(slice);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            char32_t cp = units[i];
+            if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < units.size()) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+                ++i;
+            }
+            appendUtf8(out.text, cp);
+        }
+    });
+    return out;
+}
+
 EncodedLog encodeLog(std::string_view text, LogEncoding preferred) {
+    if (!isValidUtf8(text))
+        throw std::invalid_argument("encodeLog: the text is not UTF-8");
     std::u16string units;
     units.reserve(text.size());
-    if (isValidUtf8(text)) {
-        for (std::size_t i = 0; i < text.size();) {
-            const char32_t cp = nextUtf8(text, i);
-            if (cp >= 0x10000) {
-                units.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-                units.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-            } else {
-                units.push_back(static_cast<char16_t>(cp));
-            }
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t cp = nextUtf8(text, i);
+        if (cp >= 0x10000) {
+            units.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(cp));
         }
     }
     EncodedLog out;
-    out.encoding = preferred == LogEncoding::Windows1252 && fitsWindows1252(units, true)
-                       ? LogEncoding::Windows1252
-                       : LogEncoding::Utf8;
     out.bytes.reserve(text.size() + text.size() / 32);
-    appendEncoded(units, out.encoding, true, out.bytes);
+    const LogEncoder encoder(preferred, true);
+    out.encoding = encoder.encode([&](const auto &paragraph) { paragraph(units); },
+                                  [&](std::string_view piece) { out.bytes.append(piece); });
     return out;
 }
 

@@ -244,27 +244,35 @@ void TLog1::FileListBox1Click() {
     const QByteArray path = FileListBox1->selectedPath();
     if (path.isEmpty())
         return;
-    const ltkw::MappedLog log(path, memoCapacity_);
-    // The same text again keeps the caret and scroll position; edits are replaced.
-    const bool sameText = memoLoaded_ && !Memo1->document()->isModified() &&
-                          log.size() == loadedSize_ && log.fingerprint() == loadedFingerprint_ &&
-                          log.encoding() == memoEncoding_;
-    if (!sameText)
-        loadMemo(log);
+    try {
+        ltkw::LogFile log(path.toStdString(), memoCapacity_);
+        // The same text again keeps the caret and scroll position; edits are replaced.
+        const ltkw::LogFacts &facts = log.facts();
+        const bool sameText = memoLoaded_ && !Memo1->document()->isModified() &&
+                              facts.size == loaded_.size &&
+                              facts.fingerprint == loaded_.fingerprint &&
+                              facts.encoding == loaded_.encoding;
+        if (!sameText)
+            loadMemo(log);
+    } catch (const ltkw::LogFileError &e) {
+        if (e.kind() == ltkw::LogFileError::Kind::TooLarge)
+            throw ltkw::LtkwError(QStringLiteral("Text exceeds memo capacity"));
+        throw ltkw::LtkwError(QStringLiteral("Cannot open file %1").arg(ltkw::displayPath(path)));
+    }
     // Only a log that loaded becomes the current one: delete and print act on what is shown.
     currentLogPath_ = path;
-    memoEncoding_ = log.encoding();
     showContentView();
 }
 
-void TLog1::loadMemo(const ltkw::MappedLog &log) {
+void TLog1::loadMemo(ltkw::LogFile &log) {
     // Lines go into the document in paragraphs of many lines each, held together by line
     // separators: a document of a million one-line paragraphs takes seconds to build, one of
-    // twenty thousand paragraphs a fraction of that. It shows and edits the same.
+    // twenty thousand paragraphs a fraction of that. It shows and edits the same. A log that
+    // holds line separators of its own keeps one line to a paragraph, so that its separators
+    // stay characters.
     constexpr std::size_t kLinesPerParagraph = 64;
-    constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
-    ltkw::LineGrouping grouping{log.holdsLineSeparator() ? 1 : kLinesPerParagraph, 0};
-    decodeBuffer_.resize(kSliceBytes + 8);
+    const ltkw::LogFacts &facts = log.facts();
+    ltkw::LogDecoder decoder(facts.encoding, facts.holdsLineSeparator ? 1 : kLinesPerParagraph);
 
     // A new document replaces the memo's only once it is whole: a failure leaves the memo as it
     // was.
@@ -275,18 +283,11 @@ void TLog1::loadMemo(const ltkw::MappedLog &log) {
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document.get());
     cursor.beginEditBlock();
-    for (std::size_t from = 0; from < log.size();) {
-        std::size_t to = 0;
-        std::size_t units = 0;
-        log.read([&](std::string_view text) {
-            to = ltkw::sliceEnd(text, from, kSliceBytes);
-            units = ltkw::decodeSlice(text.substr(from, to - from), log.encoding(), grouping,
-                                      decodeBuffer_.data());
-        });
-        cursor.insertText(QString::fromRawData(
-            reinterpret_cast<const QChar *>(decodeBuffer_.data()), static_cast<qsizetype>(units)));
-        from = to;
-    }
+    log.readText([&](std::string_view slice) {
+        const std::u16string_view piece = decoder.decode(slice);
+        cursor.insertText(QString::fromRawData(reinterpret_cast<const QChar *>(piece.data()),
+                                               static_cast<qsizetype>(piece.size())));
+    });
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
     document->setModified(false);
@@ -295,7 +296,7 @@ void TLog1::loadMemo(const ltkw::MappedLog &log) {
     // of characters without a space would hold the window for minutes. Such a log wraps
     // anywhere instead. The mode must be in place before the memo lays the document out.
     constexpr std::size_t kLongestWordToWrapBetween = 1000;
-    const auto wrap = log.longestUnbrokenRun() > kLongestWordToWrapBetween
+    const auto wrap = facts.longestUnbrokenRun > kLongestWordToWrapBetween
                           ? QTextOption::WrapAnywhere
                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
     QTextOption option = document->defaultTextOption();
@@ -306,10 +307,8 @@ void TLog1::loadMemo(const ltkw::MappedLog &log) {
     document->setParent(Memo1);
     Memo1->setDocument(document.release()); // the old document, the memo's child, goes
     Memo1->moveCursor(QTextCursor::Start);
-    lineSeparatorsAreBreaks_ = !log.holdsLineSeparator();
     memoLoaded_ = true;
-    loadedSize_ = log.size();
-    loadedFingerprint_ = log.fingerprint();
+    loaded_ = facts;
 }
 
 void TLog1::TerugClick() { showListView(); }
@@ -321,32 +320,18 @@ void TLog1::StopMouseUp() {
 bool TLog1::memoHoldsText() const { return !Memo1->document()->isEmpty(); }
 
 void TLog1::encodeMemo(const std::function<void(std::string_view)> &sink) const {
-    constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
     const QTextDocument *document = Memo1->document();
-    auto units = [](const QString &text) {
-        return std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
-                                   static_cast<std::size_t>(text.size()));
-    };
-    ltkw::LogEncoding encoding = memoEncoding_;
-    if (encoding == ltkw::LogEncoding::Windows1252)
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-            if (!ltkw::fitsWindows1252(units(block.text()), lineSeparatorsAreBreaks_)) {
-                encoding = ltkw::LogEncoding::Utf8;
-                break;
+    // Line separators in the memo stand for line breaks, unless the log itself held them.
+    const ltkw::LogEncoder encoder(loaded_.encoding, !loaded_.holdsLineSeparator);
+    encoder.encode(
+        [document](const auto &paragraph) {
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                const QString text = block.text();
+                paragraph(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
+                                              static_cast<std::size_t>(text.size())));
             }
-    std::string piece;
-    piece.reserve(kPieceBytes + 64 * 1024);
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block != document->begin())
-            piece.append("\r\n");
-        ltkw::appendEncoded(units(block.text()), encoding, lineSeparatorsAreBreaks_, piece);
-        if (piece.size() >= kPieceBytes) {
-            sink(piece);
-            piece.clear();
-        }
-    }
-    if (!piece.empty())
-        sink(piece);
+        },
+        sink);
 }
 
 std::string TLog1::memoBytes() const {
@@ -408,8 +393,7 @@ void TLog1::verwijderenClick() {
     Memo1->clear();
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memoLoaded_ = false;
-    lineSeparatorsAreBreaks_ = true;
-    memoEncoding_ = ltkw::LogEncoding::Utf8;
+    loaded_ = {};
     FileListBox1->reread();
 }
 

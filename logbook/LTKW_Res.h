@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/logfile.h"
 #include "core/logtext.h"
 #include "logbook/log_files.h"
 #include "logbook/log_printer.h"
@@ -53,7 +54,7 @@ class TLog1 : public QWidget {
 
     [[nodiscard]] QByteArray logFolder() const { return logFolder_; }
     [[nodiscard]] QByteArray currentLogPath() const { return currentLogPath_; }
-    [[nodiscard]] ltkw::LogEncoding memoEncoding() const { return memoEncoding_; }
+    [[nodiscard]] ltkw::LogEncoding memoEncoding() const { return loaded_.encoding; }
     // The memo's text with CR LF line breaks, as it is saved.
     [[nodiscard]] std::string memoBytes() const;
     void setMemoCapacity(std::size_t bytes) { memoCapacity_ = bytes; }
@@ -81,21 +82,17 @@ class TLog1 : public QWidget {
     [[nodiscard]] bool memoHoldsText() const;
     // Hands the memo's text, encoded as it is saved, to `sink` piece by piece.
     void encodeMemo(const std::function<void(std::string_view)> &sink) const;
-    void loadMemo(const ltkw::MappedLog &log);
+    void loadMemo(ltkw::LogFile &log);
 
     QScrollArea *scroller_;
     QWidget *client_;
     QByteArray logFolder_;
     QByteArray currentLogPath_;
-    ltkw::LogEncoding memoEncoding_ = ltkw::LogEncoding::Utf8;
     std::size_t memoCapacity_ = ltkw::kMemoCapacity;
-    // What the memo was last loaded with, to tell the same text when it is opened again.
+    // What the memo was last loaded with: to tell the same text when it is opened again, and
+    // how to save it.
     bool memoLoaded_ = false;
-    std::size_t loadedSize_ = 0;
-    std::size_t loadedFingerprint_ = 0;
-    // Line separators in the memo stand for line breaks, unless the log itself held them.
-    bool lineSeparatorsAreBreaks_ = true;
-    std::u16string decodeBuffer_;
+    ltkw::LogFacts loaded_;
     ltkw::LogPrinter printer_;
     // Tells a click on the already selected entry from one that changed the selection.
     unsigned selectionChanges_ = 0;

@@ -8,13 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
-#include <csignal>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <memory>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,14 +23,6 @@ bool hasLogExtension(const char *name) {
     const std::size_t n = std::strlen(name);
     return n >= 4 && strncasecmp(name + n - 4, ".log", 4) == 0;
 }
-
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 } // namespace
 
@@ -73,94 +61,6 @@ std::vector<LogEntry> listLogs(const QByteArray &folder) {
         return byName != 0 ? byName < 0 : a.name < b.name;
     });
     return entries;
-}
-
-namespace {
-
-// A SIGBUS while reading a mapped file means the file shrank: jump back out of the reading.
-thread_local sigjmp_buf *shrinkJump = nullptr;
-
-void onBusError(int) {
-    if (shrinkJump != nullptr)
-        siglongjmp(*shrinkJump, 1);
-    std::signal(SIGBUS, SIG_DFL);
-    std::raise(SIGBUS);
-}
-
-// Runs `use` (which must own no resources: a jump skips destructors); false after a SIGBUS.
-bool survivesShrinking(const std::function<void()> &use) {
-    struct sigaction action {
-    }, previous{};
-    action.sa_handler = onBusError;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGBUS, &action, &previous);
-    sigjmp_buf jump;
-    bool done = false;
-    if (sigsetjmp(jump, 1) == 0) {
-        shrinkJump = &jump;
-        use();
-        done = true;
-    }
-    shrinkJump = nullptr;
-    sigaction(SIGBUS, &previous, nullptr);
-    return done;
-}
-
-} // namespace
-
-MappedLog::MappedLog(const QByteArray &path, std::size_t capacity)
-    : cannotOpen_(QStringLiteral("Cannot open file %1").arg(displayPath(path))) {
-    // O_NONBLOCK: a FIFO or device named like a log must fail at once, not wait for a writer.
-    FdCloser file{::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (file.fd < 0)
-        throw LtkwError(cannotOpen_);
-    struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw LtkwError(cannotOpen_);
-    // Past the capacity only one byte matters: whether the text goes on. A huge file is not
-    // read in full to say that it is too large.
-    const auto size =
-        std::min(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), capacity + 1);
-    if (size > 0) {
-        // MAP_POPULATE: the file's pages are mapped in one go, without a fault per page.
-        map_ = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
-        if (map_ == MAP_FAILED) {
-            map_ = nullptr;
-            throw LtkwError(cannotOpen_);
-        }
-        mapped_ = size;
-    }
-    const std::string_view all(static_cast<const char *>(map_), mapped_);
-    bool tooLarge = false;
-    const bool whole = survivesShrinking([&] {
-        text_ = untilZeroByte(all);
-        if (text_.size() > capacity) {
-            tooLarge = true;
-            return;
-        }
-        encoding_ = detectEncoding(text_);
-        holdsLineSeparator_ =
-            encoding_ == LogEncoding::Utf8 && text_.find("\xE2\x80\xA8") != std::string_view::npos;
-        fingerprint_ = std::hash<std::string_view>{}(text_);
-        longestUnbrokenRun_ = ltkw::longestUnbrokenRun(text_);
-    });
-    if (!whole || tooLarge) {
-        ::munmap(map_, mapped_);
-        map_ = nullptr;
-        if (tooLarge)
-            throw LtkwError(QStringLiteral("Text exceeds memo capacity"));
-        throw LtkwError(cannotOpen_);
-    }
-}
-
-MappedLog::~MappedLog() {
-    if (map_ != nullptr)
-        ::munmap(map_, mapped_);
-}
-
-void MappedLog::read(const std::function<void(std::string_view)> &use) const {
-    if (!survivesShrinking([&] { use(text_); }))
-        throw LtkwError(cannotOpen_);
 }
 
 SafeWriter::SafeWriter(const QString &path) {

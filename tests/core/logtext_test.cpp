@@ -1,5 +1,7 @@
 #include "core/logtext.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using ltkw::LogEncoding;
@@ -106,35 +108,82 @@ TEST(Slices, AnySliceSizeDecodesTheSame) {
     }
 }
 
-TEST(Slices, LinesGroupIntoParagraphs) {
-    const std::string_view text = "a\r\nb\nc\rd\ne";
-    ltkw::LineGrouping grouping{2, 0};
-    std::u16string out(text.size(), u'?');
-    out.resize(ltkw::decodeSlice(text.substr(0, 3), ltkw::LogEncoding::Utf8, grouping, out.data()) +
-               0);
-    std::u16string rest(text.size(), u'?');
-    rest.resize(ltkw::decodeSlice(text.substr(3), ltkw::LogEncoding::Utf8, grouping, rest.data()));
-    EXPECT_EQ(out + rest, u"a\u2028b\nc\u2028d\ne");
+// A slice is cut within three bytes of its size, whatever the bytes: a long run of UTF-8
+// continuation bytes in a Windows-1252 log once made slices far longer than the decoder's
+// buffer.
+TEST(Slices, CutStaysWithinItsBounds) {
+    struct Case {
+        const char *name;
+        std::string window;
+        std::size_t size;
+        std::size_t cut;
+    };
+    const Case cases[] = {
+        {"plain", "abcdefgh", 4, 4},
+        {"last_slice", "abc", 4, 3},
+        {"steps_back_to_a_character", "ab\xe2\x82\xac" "cd", 4, 2},
+        {"four_byte_character", "a\xf0\x9f\x98\x80" "b", 4, 1},
+        {"continuation_run", std::string(64, '\xa0'), 8, 5},
+        {"keeps_cr_lf_together", "abc\r\ndef", 4, 5},
+        {"lone_cr_at_the_end", "abc\rdef", 4, 4},
+        {"below_the_minimum", "abcdef", 1, 4},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ltkw::cutSlice(c.window, c.size), c.cut) << c.name;
+}
+
+// The decoder sizes its own output: no piece is longer than its slice, and long runs of bytes
+// that look like the middle of UTF-8 characters decode one character each.
+TEST(Decoder, ContinuationRunsInAWindows1252Log) {
+    const std::string run(3 << 20, '\xa0');
+    const auto decoded = ltkw::decodeLog(run);
+    EXPECT_EQ(decoded.encoding, LogEncoding::Windows1252);
+    EXPECT_EQ(decoded.text.size(), run.size() * 2); // each U+00A0 is two bytes of UTF-8
+    EXPECT_EQ(ltkw::encodeLog(decoded.text, decoded.encoding).bytes, run);
+}
+
+TEST(Decoder, LinesGroupIntoParagraphs) {
+    ltkw::LogDecoder decoder(LogEncoding::Utf8, 2);
+    std::u16string out(decoder.decode("a\r\nb\nc"));
+    out += decoder.decode("\rd\ne");
+    EXPECT_EQ(out, u"a\u2028b\nc\u2028d\ne");
 }
 
 // A log that stops being UTF-8 while it is read still decodes every byte.
-TEST(Slices, InvalidUtf8InUtf8ModeReadsAsWindows1252) {
-    ltkw::LineGrouping grouping;
-    const std::string_view bad = "x\xe9y\xc3";
-    std::u16string out(bad.size(), u'?');
-    out.resize(ltkw::decodeSlice(bad, ltkw::LogEncoding::Utf8, grouping, out.data()));
-    EXPECT_EQ(out, u"x\u00e9y\u00c3");
+TEST(Decoder, InvalidUtf8InUtf8ModeReadsAsWindows1252) {
+    ltkw::LogDecoder decoder(LogEncoding::Utf8, 1);
+    EXPECT_EQ(decoder.decode("x\xe9y\xc3"), u"x\u00e9y\u00c3");
 }
 
-} // namespace
+TEST(Facts, OfAText) {
+    const auto facts = ltkw::examineLog("een twee\tdrie-vier\r\nabcdefg\n\xe2\x80\xa8");
+    EXPECT_EQ(facts.encoding, LogEncoding::Utf8);
+    EXPECT_TRUE(facts.holdsLineSeparator);
+    EXPECT_EQ(facts.longestUnbrokenRun, 7u);
+    EXPECT_EQ(ltkw::examineLog(std::string(5000, 'w')).longestUnbrokenRun, 5000u);
+    EXPECT_FALSE(ltkw::examineLog("\xe2\x80\xa8\xff").holdsLineSeparator); // not UTF-8
+}
 
-namespace {
+// The fingerprint is of the text with its line breaks made one, so the same lines with other
+// breaks count as the same text; any other difference does not.
+TEST(Facts, FingerprintIgnoresOnlyTheKindOfLineBreak) {
+    const auto crlf = ltkw::examineLog("eerste\r\ntweede\r\nderde").fingerprint;
+    EXPECT_EQ(ltkw::examineLog("eerste\ntweede\nderde").fingerprint, crlf);
+    EXPECT_EQ(ltkw::examineLog("eerste\rtweede\rderde").fingerprint, crlf);
+    for (const char *other : {"eerste\r\ntweede\r\nderde\r\n", "eerste\r\n\r\ntweede\r\nderde",
+                              "eerste\r\ntweede\r\nDerde", "eerste tweede\r\nderde", ""})
+        EXPECT_NE(ltkw::examineLog(other).fingerprint, crlf) << other;
+    // Cut into slices, a text has the facts of the whole.
+    const std::string big = std::string(3 << 20, 'a') + "\r\n" + std::string(10, '\xa0');
+    ltkw::LogExaminer sliced;
+    ltkw::forEachSlice(big, 1000, [&](std::string_view slice) { sliced.add(slice); });
+    EXPECT_EQ(sliced.facts().fingerprint, ltkw::examineLog(big).fingerprint);
+    EXPECT_EQ(sliced.facts().longestUnbrokenRun, std::size_t{3} << 20);
+}
 
-TEST(Words, LongestUnbrokenRun) {
-    EXPECT_EQ(ltkw::longestUnbrokenRun(""), 0u);
-    EXPECT_EQ(ltkw::longestUnbrokenRun("een twee\tdrie-vier"), 4u);
-    EXPECT_EQ(ltkw::longestUnbrokenRun("ab\r\nabcdefg\nabc"), 7u);
-    EXPECT_EQ(ltkw::longestUnbrokenRun(std::string(5000, 'w')), 5000u);
+TEST(Encode, RefusesTextThatIsNotUtf8) {
+    EXPECT_THROW((void)ltkw::encodeLog("caf\xe9", LogEncoding::Windows1252),
+                 std::invalid_argument);
 }
 
 } // namespace

@@ -1,12 +1,16 @@
-// The log decoder on any bytes, along the memo's own path: decoded slice by slice into UTF-16
-// and encoded back, every log comes back as the bytes before its first zero byte, with every
-// line break (CR LF, lone CR, lone LF, and a paragraph separator, which the memo cannot hold
-// inside a line) as CR LF.
+// A log of any bytes along the memo's own path: written to a file, read by LogFile in small
+// slices, decoded by LogDecoder into the pieces the memo takes, grouped into paragraphs as the
+// memo groups them, encoded back by LogEncoder. Every log comes back as the bytes before its
+// first zero byte, with every line break (CR LF, lone CR, lone LF, and a paragraph separator,
+// which the memo cannot hold inside a line) as CR LF.
 
+#include "core/logfile.h"
 #include "core/logtext.h"
 
 #include <cstdlib>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,38 +32,66 @@ std::string expectedBytes(std::string_view text, bool utf8) {
     return out;
 }
 
+// The memo's paragraphs: the decoded pieces joined, split at '\n'.
+std::vector<std::u16string> paragraphsOf(const std::u16string &memo) {
+    std::vector<std::u16string> paragraphs(1);
+    for (const char16_t unit : memo) {
+        if (unit == u'\n')
+            paragraphs.emplace_back();
+        else
+            paragraphs.back().push_back(unit);
+    }
+    return paragraphs;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    if (size == 0)
+    if (size < 2)
         return 0;
-    const std::size_t sliceBytes = 1 + data[0] % 16; // small slices stress every boundary
-    const std::string_view bytes(reinterpret_cast<const char *>(data) + 1, size - 1);
+    const std::size_t sliceBytes = data[0] % 16; // small slices stress every boundary
+    const std::size_t capacity = data[1] < 8 ? data[1] : ltkw::kMemoCapacity;
+    const std::string_view bytes(reinterpret_cast<const char *>(data) + 2, size - 2);
     const std::string_view text = ltkw::untilZeroByte(bytes);
-    const auto encoding = ltkw::detectEncoding(text);
-    // As the viewer does: a log holding line separators keeps them as characters.
-    const bool holdsSeparator =
-        encoding == ltkw::LogEncoding::Utf8 && text.find("\xE2\x80\xA8") != std::string_view::npos;
-    ltkw::LineGrouping grouping{holdsSeparator ? 1u : 3u, 0};
 
-    std::u16string memo;
-    std::u16string buffer(sliceBytes + 8, u'\0');
-    for (std::size_t from = 0; from < text.size();) {
-        const std::size_t to = ltkw::sliceEnd(text, from, sliceBytes);
-        if (to <= from || to > text.size())
-            std::abort();
-        if (buffer.size() < to - from)
-            buffer.resize(to - from);
-        const std::size_t n =
-            ltkw::decodeSlice(text.substr(from, to - from), encoding, grouping, buffer.data());
-        memo.append(buffer.data(), n);
-        from = to;
-    }
-    if (encoding == ltkw::LogEncoding::Windows1252 && !ltkw::fitsWindows1252(memo, !holdsSeparator))
+    const int fd = ::memfd_create("log", MFD_CLOEXEC);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         std::abort();
+    std::u16string memo;
+    ltkw::LogFacts facts;
+    try {
+        ltkw::LogFile log(fd, "fuzz.log", capacity, sliceBytes);
+        facts = log.facts();
+        ltkw::LogDecoder decoder(facts.encoding, facts.holdsLineSeparator ? 1 : 3);
+        log.readText([&](std::string_view slice) {
+            if (slice.size() > std::max(sliceBytes, ltkw::kMinSliceBytes) + 1)
+                std::abort();
+            const std::u16string_view piece = decoder.decode(slice);
+            if (piece.size() > slice.size())
+                std::abort();
+            memo.append(piece);
+        });
+    } catch (const ltkw::LogFileError &e) {
+        if (e.kind() == ltkw::LogFileError::Kind::TooLarge && text.size() > capacity)
+            return 0;
+        std::abort();
+    }
+    if (text.size() > capacity || facts.size != text.size() ||
+        facts.fingerprint != ltkw::examineLog(text).fingerprint)
+        std::abort();
+
+    const auto paragraphs = paragraphsOf(memo);
+    const ltkw::LogEncoder encoder(facts.encoding, !facts.holdsLineSeparator);
     std::string saved;
-    ltkw::appendEncoded(memo, encoding, !holdsSeparator, saved);
-    if (saved != expectedBytes(text, encoding == ltkw::LogEncoding::Utf8))
+    const auto written = encoder.encode(
+        [&](const auto &paragraph) {
+            for (const auto &p : paragraphs)
+                paragraph(p);
+        },
+        [&](std::string_view piece) { saved.append(piece); });
+    if (written != facts.encoding)
+        std::abort();
+    if (saved != expectedBytes(text, facts.encoding == ltkw::LogEncoding::Utf8))
         std::abort();
     return 0;
 }

@@ -1,0 +1,113 @@
+#include "core/logfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ltkw {
+
+LogFileError::LogFileError(Kind kind, const std::string &path)
+    : std::runtime_error(kind == Kind::TooLarge ? std::string("Text exceeds memo capacity")
+                                                : "Cannot open file " + path),
+      kind_(kind) {}
+
+namespace {
+
+int openForReading(const std::string &path) {
+    // O_NONBLOCK: a FIFO or device named like a log must fail at once, not wait for a writer.
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+} // namespace
+
+LogFile::LogFile(std::string path, std::size_t capacity, std::size_t sliceBytes)
+    : LogFile(openForReading(path), path, capacity, sliceBytes) {}
+
+LogFile::LogFile(int fd, std::string path, std::size_t capacity, std::size_t sliceBytes)
+    : fd_(fd), path_(std::move(path)), sliceBytes_(std::max(sliceBytes, kMinSliceBytes)) {
+    if (fd_ < 0)
+        cannotOpen();
+    try {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+            cannotOpen();
+        buffer_.resize(sliceBytes_ + 1);
+        examine(capacity);
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
+
+LogFile::~LogFile() { ::close(fd_); }
+
+void LogFile::cannotOpen() const { throw LogFileError(LogFileError::Kind::CannotOpen, path_); }
+
+std::size_t LogFile::readWindow(std::size_t offset, std::size_t limit) {
+    const std::size_t wanted = std::min(buffer_.size(), limit - offset);
+    std::size_t got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::pread(fd_, buffer_.data() + got, wanted - got,
+                                  static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            cannotOpen();
+        if (n == 0)
+            break; // the end of the file
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+void LogFile::examine(std::size_t capacity) {
+    // Past the capacity one byte matters: whether the text goes on. A huge file is not read in
+    // full to say that it is too large.
+    const std::size_t limit = capacity + 1;
+    LogExaminer examiner;
+    for (std::size_t offset = 0;;) {
+        const std::size_t got = readWindow(offset, limit);
+        std::string_view window(buffer_.data(), got);
+        const bool ends = got < buffer_.size();
+        if (const void *zero = std::memchr(window.data(), 0, window.size())) {
+            window = window.substr(0, static_cast<std::size_t>(
+                                          static_cast<const char *>(zero) - window.data()));
+        } else if (!ends) {
+            // The window is full: cut the slice, keeping the rest for the next one.
+            window = window.substr(0, cutSlice(window, sliceBytes_));
+            if (offset + window.size() > capacity)
+                throw LogFileError(LogFileError::Kind::TooLarge, path_);
+            examiner.add(window);
+            offset += window.size();
+            continue;
+        }
+        if (offset + window.size() > capacity)
+            throw LogFileError(LogFileError::Kind::TooLarge, path_);
+        examiner.add(window);
+        break;
+    }
+    facts_ = examiner.facts();
+}
+
+void LogFile::readText(const std::function<void(std::string_view)> &use) {
+    LogExaminer examiner;
+    for (std::size_t offset = 0; offset < facts_.size;) {
+        const std::size_t got = readWindow(offset, facts_.size);
+        std::string_view window(buffer_.data(), got);
+        if (got < std::min(buffer_.size(), facts_.size - offset) ||
+            std::memchr(window.data(), 0, window.size()) != nullptr)
+            cannotOpen(); // shorter than it was, or a zero byte where there was text
+        window = window.substr(0, cutSlice(window, sliceBytes_));
+        examiner.add(window);
+        use(window);
+        offset += window.size();
+    }
+    const LogFacts again = examiner.facts();
+    if (again.fingerprint != facts_.fingerprint || again.encoding != facts_.encoding)
+        cannotOpen();
+}
+
+} // namespace ltkw
