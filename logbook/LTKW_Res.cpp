@@ -3,6 +3,7 @@
 #include "core/printlayout.h"
 #include "logbook/Frame3ds.h"
 #include "logbook/file_list_box.h"
+#include "logbook/memo.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
 #include "platform/image_button.h"
@@ -153,7 +154,7 @@ void TLog1::createControls() {
     verwijderen = imageButton(Panel3, "verwijderen", "verwijderen.png", 193, 413);
     verwijderen->setStretch(true);
     afdrukken = imageButton(Panel3, "afdrukken", "afdrukken.png", 370, 413);
-    Memo1 = place(new QPlainTextEdit(QStringLiteral("Memo1"), Panel3), 16, 16, 505, 385);
+    Memo1 = place(new ltkw::Memo(QStringLiteral("Memo1"), Panel3), 16, 16, 505, 385);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     // Plain text drawn without kerning, as the classic edit control draws it; it also lays out
     // large logs much faster.

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Pasting into the memo on a fresh X server: with nothing to paste (no program owns the
+# clipboard or the selection) every way of pasting does nothing; with text to paste, each one
+# pastes it.
+source "$(dirname "$0")/lib.sh"
+
+MEMO_X=200 MEMO_Y=250
+mkdir -p "$WORK/Logboek"
+printf 'Speler: Sanne\r\n' > "$WORK/Logboek/sanne.log"
+cp "$WORK/Logboek/sanne.log" "$WORK/original"
+
+start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+sleep 0.5
+click_at 113 127 # open the log
+click_at $MEMO_X $MEMO_Y
+viewer_alive() { kill -0 "$APP_PID" 2>/dev/null; }
+memo_text() {
+    click_at $MEMO_X $MEMO_Y
+    xdotool key ctrl+a ctrl+c
+    sleep 0.3
+    timeout 5 xclip -o -selection clipboard 2>/dev/null
+}
+
+xdotool key ctrl+End ctrl+v
+sleep 0.3
+check "Ctrl+V with nothing to paste" viewer_alive
+xdotool key shift+Insert
+sleep 0.3
+check "Shift+Insert with nothing to paste" viewer_alive
+click_at $MEMO_X $MEMO_Y 2
+check "a middle click with nothing selected anywhere" viewer_alive
+click_at $MEMO_X $MEMO_Y 3
+xdotool key Escape
+sleep 0.3
+check "the context menu with nothing to paste" viewer_alive
+check "and the text is as it was" test "$(memo_text)" == 'Speler: Sanne'
+
+# Text to paste: each way pastes it once.
+printf 'plak' | xclip -i -selection clipboard
+sleep 0.2
+click_at $MEMO_X $MEMO_Y
+xdotool key ctrl+End ctrl+v
+sleep 0.3
+check "Ctrl+V pastes the clipboard" test "$(memo_text)" == $'Speler: Sanne\nplak'
+printf 'X' | xclip -i -selection clipboard
+sleep 0.2
+click_at $MEMO_X $MEMO_Y
+xdotool key ctrl+End shift+Insert
+sleep 0.3
+check "Shift+Insert pastes the clipboard" test "$(memo_text)" == $'Speler: Sanne\nplakX'
+
+check "nothing on disk changed" cmp -s "$WORK/Logboek/sanne.log" "$WORK/original"
+e2e_finish
