@@ -246,7 +246,7 @@ void TLog1::FileListBox1Click() {
     if (path.isEmpty())
         return;
     try {
-        ltkw::LogFile log(path.toStdString(), memoCapacity_);
+        ltkw::LogFile log(path.toStdString(), memoCapacity_, sliceBytes_);
         // The same text again keeps the caret and scroll position; edits are replaced.
         const ltkw::LogFacts &facts = log.facts();
         const bool sameText = memoLoaded_ && !Memo1->document()->isModified() &&
@@ -300,13 +300,21 @@ void TLog1::loadMemo(ltkw::LogFile &log) {
     const auto wrap = facts.longestUnbrokenRun > kLongestWordToWrapBetween
                           ? QTextOption::WrapAnywhere
                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    // The memo applies its own wrap mode to every document it holds, and lays the document out
+    // again when the mode changes. The mode changes while the memo holds an empty stand-in:
+    // on the old document a mode that wraps between words takes minutes for a log of one huge
+    // word, and so it would on the new one.
     QTextOption option = document->defaultTextOption();
     option.setWrapMode(wrap);
     document->setDefaultTextOption(option);
+    QTextDocument *old = Memo1->document();
+    const bool oldIsOurs = old->parent() == Memo1; // the memo frees only the one it made
+    Memo1->setDocument(nullptr);
     Memo1->setWordWrapMode(wrap);
-
     document->setParent(Memo1);
-    Memo1->setDocument(document.release()); // the old document, the memo's child, goes
+    Memo1->setDocument(document.release());
+    if (oldIsOurs)
+        delete old;
     Memo1->moveCursor(QTextCursor::Start);
     memoLoaded_ = true;
     loaded_ = facts;

@@ -58,6 +58,8 @@ class TLog1 : public QWidget {
     // The memo's text with CR LF line breaks, as it is saved.
     [[nodiscard]] std::string memoBytes() const;
     void setMemoCapacity(std::size_t bytes) { memoCapacity_ = bytes; }
+    // Logs are read in slices of this many bytes (tests make them small to meet every edge).
+    void setSliceBytes(std::size_t bytes) { sliceBytes_ = bytes; }
     [[nodiscard]] ltkw::LogPrinter &logPrinter() { return printer_; }
 
     void FormCreate();
@@ -89,6 +91,7 @@ class TLog1 : public QWidget {
     QByteArray logFolder_;
     QByteArray currentLogPath_;
     std::size_t memoCapacity_ = ltkw::kMemoCapacity;
+    std::size_t sliceBytes_ = ltkw::kSliceBytes;
     // What the memo was last loaded with: to tell the same text when it is opened again, and
     // how to save it.
     bool memoLoaded_ = false;

@@ -6,31 +6,15 @@
 
 #include "core/logfile.h"
 #include "core/logtext.h"
+#include "saved_log.h"
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
-
-std::string expectedBytes(std::string_view text, bool utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            out += "\r\n";
-        } else if (utf8 && text.substr(i, 3) == "\xE2\x80\xA9") {
-            out += "\r\n";
-            i += 2;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
 
 // The memo's paragraphs: the decoded pieces joined, split at '\n'.
 std::vector<std::u16string> paragraphsOf(const std::u16string &memo) {
@@ -91,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         [&](std::string_view piece) { saved.append(piece); });
     if (written != facts.encoding)
         std::abort();
-    if (saved != expectedBytes(text, facts.encoding == ltkw::LogEncoding::Utf8))
+    if (saved != ltkw::test::expectedSavedBytes(text, facts.encoding == ltkw::LogEncoding::Utf8))
         std::abort();
     return 0;
 }

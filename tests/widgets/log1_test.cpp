@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -308,6 +309,23 @@ TEST(LogWindow, TabMovesBetweenListAndMemo) {
     EXPECT_EQ(QApplication::focusWidget(), w.Memo1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), w.FileListBox1);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: every log opened left its document behind in the memo until the window closed,
+// so a 100 MB log stayed in memory after the next one was opened.
+TEST(LogWindow, OpeningAnotherLogFreesTheDocumentBefore) {
+    WorkingDirectory wd;
+    wd.write("Logboek/een.log", "een");
+    wd.write("Logboek/twee.log", "twee");
+    TLog1 w;
+    for (int row : {0, 1, 0, 1})
+        w.FileListBox1->setCurrentRow(row);
+    EXPECT_EQ(memo(w), QStringLiteral("twee"));
+    EXPECT_EQ(w.Memo1->findChildren<QTextDocument *>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 } // namespace
