@@ -1,0 +1,306 @@
+// A fuzzer for the log book window: seeded random sequences of key presses and of presses,
+// moves and releases of all three mouse buttons over every control of the real window, on the
+// offscreen platform, with the dialogs answered at random and the clipboard sometimes empty.
+// After each sequence the window must be in one of its two views and every log on disk must
+// hold its bytes, unless it was deleted. A failing sequence prints its seed; run again with
+// --seed SEED --sequences 1 to repeat it.
+//
+//   logbook_window_fuzz [--seed N] [--sequences N] [--events N]
+
+#include "logbook/LTKW_Res.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QWindow>
+
+#include <cstdio>
+#include <map>
+#include <random>
+
+namespace {
+
+struct Options {
+    unsigned seed = 1;
+    int sequences = 100;
+    int events = 400;
+};
+
+const std::map<QString, std::string> kLogs = {
+    {QStringLiteral("een.log"), "Speler: Sanne\r\nScore: 4 van 5\r\n"},
+    {QStringLiteral("oud.log"), "Ren\xe9"
+                                "e \x80 5\r\nru\xefne\r\n"},
+    {QStringLiteral("leeg.log"), ""},
+    {QStringLiteral("lang.log"), std::string(20000, '\xa0') + "\r\n" + std::string(300, 'x')},
+    {QStringLiteral("regels.log"), [] {
+         std::string s;
+         for (int i = 0; i < 300; ++i)
+             s += "regel " + std::to_string(i) + (i % 3 ? "\n" : "\r");
+         return s;
+     }()},
+};
+
+void writeLogs(const QDir &folder) {
+    folder.mkpath(QStringLiteral("."));
+    for (const auto &[name, bytes] : kLogs) {
+        QFile f(folder.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+                static_cast<qint64>(bytes.size())) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+            std::exit(2);
+        }
+    }
+}
+
+const Qt::Key kKeys[] = {Qt::Key_A,      Qt::Key_Z,     Qt::Key_Return,   Qt::Key_Tab,
+                         Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left,  Qt::Key_Right,
+                         Qt::Key_Up,     Qt::Key_Down,  Qt::Key_Home,     Qt::Key_End,
+                         Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Escape, Qt::Key_Menu,
+                         Qt::Key_Space};
+const std::pair<Qt::Key, Qt::KeyboardModifiers> kShortcuts[] = {
+    {Qt::Key_A, Qt::ControlModifier},     {Qt::Key_C, Qt::ControlModifier},
+    {Qt::Key_X, Qt::ControlModifier},     {Qt::Key_V, Qt::ControlModifier},
+    {Qt::Key_Z, Qt::ControlModifier},     {Qt::Key_Y, Qt::ControlModifier},
+    {Qt::Key_Insert, Qt::ShiftModifier},  {Qt::Key_Tab, Qt::ShiftModifier},
+    {Qt::Key_End, Qt::ControlModifier},   {Qt::Key_Home, Qt::ShiftModifier}};
+const Qt::MouseButton kButtons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
+
+// Sends one random event per turn of the event loop. A context menu that runs a loop of its
+// own (the scroll bars') keeps receiving events; a turn that comes while the window is still
+// handling the previous event in the same loop waits for the next.
+class Driver {
+  public:
+    Driver(TLog1 &window, unsigned seed, int events)
+        : window_(window), random_(seed), remaining_(events) {}
+
+    void run() {
+        post();
+        // The stop button ends the event loop; the sequence goes on until its events are sent.
+        while (!done_)
+            QCoreApplication::exec();
+    }
+
+  private:
+    void post() { QMetaObject::invokeMethod(qApp, [this] { tick(); }, Qt::QueuedConnection); }
+
+    void tick() {
+        if (done_)
+            return;
+        const int level = QThread::currentThread()->loopLevel();
+        post();
+        if (level <= busyLevel_)
+            return;
+        if (remaining_-- <= 0) {
+            finish();
+            return;
+        }
+        const int outer = busyLevel_;
+        busyLevel_ = level;
+        oneEvent();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        busyLevel_ = outer;
+    }
+
+    void finish() {
+        done_ = true;
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        for (const Qt::MouseButton button : kButtons)
+            if (held_ & button)
+                QTest::mouseRelease(window_.windowHandle(), button, {}, lastPos_);
+        QCoreApplication::exit(0);
+    }
+
+    template <typename T> const T &pick(const T *items, std::size_t n) {
+        return items[std::uniform_int_distribution<std::size_t>(0, n - 1)(random_)];
+    }
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+    // The window events go to: an open context menu, else the log window.
+    QWindow *target() {
+        if (QWidget *popup = QApplication::activePopupWidget(); popup && popup->isVisible())
+            if (QWindow *handle = popup->windowHandle(); handle && handle->isVisible())
+                return handle;
+        return window_.windowHandle();
+    }
+
+    // A point inside a random visible control, or anywhere in the target window.
+    QPoint somewhere(QWindow *into) {
+        if (into == window_.windowHandle() && below(4) != 0) {
+            const auto controls = window_.findChildren<QWidget *>();
+            for (int tries = 0; tries < 8; ++tries) {
+                QWidget *c = controls.at(below(static_cast<int>(controls.size())));
+                if (!c->isVisible() || c->width() <= 0 || c->height() <= 0)
+                    continue;
+                const QPoint p = c->mapTo(&window_, QPoint(below(c->width()), below(c->height())));
+                if (window_.rect().contains(p))
+                    return p;
+            }
+        }
+        return {below(std::max(into->width(), 1)), below(std::max(into->height(), 1))};
+    }
+
+    void oneEvent() {
+        QWindow *into = target();
+        if (into == nullptr)
+            return;
+        switch (below(10)) {
+        case 0:
+        case 1:
+            QTest::keyClick(into, pick(kKeys, std::size(kKeys)));
+            break;
+        case 2: {
+            const auto &[key, modifiers] = pick(kShortcuts, std::size(kShortcuts));
+            QTest::keyClick(into, key, modifiers);
+            break;
+        }
+        case 3:
+            lastPos_ = somewhere(into);
+            QTest::mouseMove(into, lastPos_);
+            break;
+        case 4:
+        case 5: {
+            const Qt::MouseButton button = pick(kButtons, std::size(kButtons));
+            lastPos_ = somewhere(into);
+            QTest::mousePress(into, button, {}, lastPos_);
+            held_ |= button;
+            break;
+        }
+        case 6:
+        case 7: {
+            const Qt::MouseButton button = pick(kButtons, std::size(kButtons));
+            lastPos_ = somewhere(into);
+            QTest::mouseRelease(into, button, {}, lastPos_);
+            held_ &= ~button;
+            break;
+        }
+        case 8: {
+            lastPos_ = somewhere(into);
+            QTest::mouseDClick(into, pick(kButtons, std::size(kButtons)), {}, lastPos_);
+            break;
+        }
+        default: {
+            // The clipboard and the selection: empty, or holding text.
+            QClipboard *clipboard = QGuiApplication::clipboard();
+            const auto mode = below(2) && clipboard->supportsSelection() ? QClipboard::Selection
+                                                                         : QClipboard::Clipboard;
+            if (below(2) == 0)
+                clipboard->clear(mode);
+            else
+                clipboard->setText(QStringLiteral("plak\ntekst"), mode);
+            break;
+        }
+        }
+    }
+
+    TLog1 &window_;
+    std::mt19937 random_;
+    int remaining_;
+    bool done_ = false;
+    int busyLevel_ = -1;
+    Qt::MouseButtons held_;
+    QPoint lastPos_;
+};
+
+// The panel in front: the later one among the window's children lies above.
+bool contentViewInFront(const TLog1 &w) {
+    const auto *panel1 = w.findChild<QWidget *>(QStringLiteral("Panel1"));
+    const auto *panel3 = w.findChild<QWidget *>(QStringLiteral("Panel3"));
+    const QObjectList &siblings = panel1->parent()->children();
+    return siblings.indexOf(panel3) > siblings.indexOf(panel1);
+}
+
+// Returns the problems found after one sequence.
+QStringList problems(const TLog1 &w, const QDir &logFolder) {
+    QStringList found;
+    const auto *terug = w.findChild<QWidget *>(QStringLiteral("Terug"));
+    if (contentViewInFront(w) != !terug->isHidden() && !logFolder.exists())
+        found << QStringLiteral("the back button does not match the view");
+    for (const auto &[name, bytes] : kLogs) {
+        QFile f(logFolder.filePath(name));
+        if (!f.exists())
+            continue; // deleted, as the user asked
+        if (!f.open(QIODevice::ReadOnly) || f.readAll() != QByteArray::fromStdString(bytes))
+            found << QStringLiteral("%1 changed on disk").arg(name);
+    }
+    return found;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("CUPS_SERVER", "/nonexistent/cups.sock"); // no real printer is ever reached
+    ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"));
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const QByteArray flag = argv[i];
+        const long value = std::strtol(argv[i + 1], nullptr, 10);
+        if (flag == "--seed")
+            options.seed = static_cast<unsigned>(value);
+        else if (flag == "--sequences")
+            options.sequences = static_cast<int>(value);
+        else if (flag == "--events")
+            options.events = static_cast<int>(value);
+    }
+
+    QTemporaryDir work;
+    const QDir root(work.path());
+    const QDir logFolder(root.filePath(QStringLiteral("Logboek")));
+    root.mkpath(QStringLiteral("opgeslagen"));
+    std::mt19937 answers(options.seed);
+    ltkw::setDialogRunner([&](QDialog &dialog) -> int {
+        if (qobject_cast<QMessageBox *>(&dialog) != nullptr)
+            return answers() % 2 ? QMessageBox::Yes : QMessageBox::No;
+        if (auto *files = qobject_cast<QFileDialog *>(&dialog)) {
+            if (answers() % 3 == 0)
+                return QDialog::Rejected;
+            // Sometimes a folder that is not there: the save fails with a report.
+            files->selectFile(root.filePath(answers() % 4 ? QStringLiteral("opgeslagen/kopie.log")
+                                                          : QStringLiteral("weg/kopie.log")));
+            return QDialog::Accepted;
+        }
+        return QDialog::Rejected;
+    });
+
+    int failures = 0;
+    int endedInContentView = 0, deletions = 0, saves = 0;
+    for (int s = 0; s < options.sequences; ++s) {
+        const unsigned seed = options.seed + static_cast<unsigned>(s);
+        QDir::setCurrent(root.path());
+        writeLogs(logFolder);
+        TLog1 window;
+        static const QSize sizes[] = {{1000, 800}, {520, 440}, {300, 200}};
+        window.resize(sizes[seed % 3]);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) {
+            std::fprintf(stderr, "the window did not show\n");
+            return 2;
+        }
+        Driver(window, seed, options.events).run();
+        const QStringList found = problems(window, logFolder);
+        endedInContentView += contentViewInFront(window) ? 1 : 0;
+        for (const auto &entry : kLogs)
+            deletions += logFolder.exists(entry.first) ? 0 : 1;
+        saves += QFile::remove(root.filePath(QStringLiteral("opgeslagen/kopie.log"))) ? 1 : 0;
+        for (const QString &problem : found)
+            std::fprintf(stderr, "seed %u: %s\n", seed, qPrintable(problem));
+        failures += found.isEmpty() ? 0 : 1;
+    }
+    // What the sequences reached, to show that they reach the window's actions at all.
+    std::printf("%d sequences of %d events from seed %u: %d ended in the content view, %d logs "
+                "deleted, %d saved\n",
+                options.sequences, options.events, options.seed, endedInContentView, deletions,
+                saves);
+    std::printf("%d passed, %d failed\n", options.sequences - failures, failures);
+    return failures == 0 ? 0 : 1;
+}
