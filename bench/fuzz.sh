@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for SECONDS each (default 60) over a scratch copy of its corpus and
-# reports how many inputs ran. Needs the clang fuzz build: ./test.sh makes it.
+# reports how many inputs ran; then the window fuzzer for EVENTS random events (default a
+# million) against the real log book window, under the sanitizers. Needs the clang fuzz build
+# and the sanitizer build: ./test.sh makes both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+events=${2:-1000000}
 for target in regionstream logtext; do
     work=$(mktemp -d)
     cp -r "tests/fuzz/corpus/$target/." "$work/"
@@ -12,3 +15,9 @@ for target in regionstream logtext; do
     echo "fuzz_$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work.log"), corpus $(ls "$work" | wc -l) inputs"
     rm -rf "$work" "$work.log"
 done
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+sequences=$(((events + 399) / 400))
+start=$(date +%s)
+QT_QPA_PLATFORM=offscreen build-asan/bin/logbook_window_fuzz --seed "${SEED:-$start}" \
+    --sequences "$sequences" --events 400 2>/dev/null | head -n1
+echo "logbook_window_fuzz: $((sequences * 400)) events in $(($(date +%s) - start)) s"

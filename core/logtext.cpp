@@ -176,6 +176,7 @@ void LogExaminer::add(std::string_view slice) {
     std::uint64_t hash = hash_, word = word_;
     unsigned wordBytes = wordBytes_;
     std::size_t run = run_, longest = longestRun_;
+    std::uint64_t normalised = normalisedBytes_;
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char c = p[i];
         if (c == '\r') {
@@ -190,6 +191,7 @@ void LogExaminer::add(std::string_view slice) {
             ++run;
         }
         word |= std::uint64_t{c} << (8 * wordBytes);
+        ++normalised;
         if (++wordBytes == 8) {
             hash = mix(hash, word);
             word = 0;
@@ -201,6 +203,7 @@ void LogExaminer::add(std::string_view slice) {
     wordBytes_ = wordBytes;
     run_ = run;
     longestRun_ = longest;
+    normalisedBytes_ = normalised;
 }
 
 LogFacts LogExaminer::facts() const {
@@ -208,7 +211,7 @@ LogFacts LogExaminer::facts() const {
     facts.size = size_;
     facts.encoding = validUtf8_ ? LogEncoding::Utf8 : LogEncoding::Windows1252;
     facts.holdsLineSeparator = validUtf8_ && holdsLineSeparator_;
-    facts.fingerprint = mix(mix(hash_, word_), wordBytes_);
+    facts.fingerprint = mix(mix(hash_, word_), normalisedBytes_);
     facts.longestUnbrokenRun = std::max(longestRun_, run_);
     return facts;
 }

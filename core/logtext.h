@@ -71,6 +71,7 @@ class LogExaminer {
     std::uint64_t hash_;
     std::uint64_t word_ = 0;
     unsigned wordBytes_ = 0;
+    std::uint64_t normalisedBytes_ = 0;
     std::size_t run_ = 0;
     std::size_t longestRun_ = 0;
 };

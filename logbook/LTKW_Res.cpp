@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWindow>
 
 #include <memory>
 
@@ -228,7 +229,28 @@ void TLog1::resizeEvent(QResizeEvent *event) {
 
 void TLog1::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    followScreen();
     FormResize();
+}
+
+void TLog1::followScreen() {
+    // The background is as large as the screen: it follows a screen that changes size while the
+    // window keeps its own, and a move to another screen.
+    QWindow *window = windowHandle();
+    if (window == nullptr || screenFollowed_)
+        return;
+    screenFollowed_ = true;
+    auto watch = [this](QScreen *screen) {
+        disconnect(screenGeometry_);
+        if (screen != nullptr)
+            screenGeometry_ = connect(screen, &QScreen::geometryChanged, this,
+                                      [this] { guarded([this] { FormResize(); }); });
+    };
+    connect(window, &QWindow::screenChanged, this, [this, watch](QScreen *screen) {
+        watch(screen);
+        guarded([this] { FormResize(); });
+    });
+    watch(window->screen());
 }
 
 void TLog1::showListView() {
@@ -249,8 +271,8 @@ void TLog1::FileListBox1Click() {
         ltkw::LogFile log(path.toStdString(), memoCapacity_, sliceBytes_);
         // The same text again keeps the caret and scroll position; edits are replaced.
         const ltkw::LogFacts &facts = log.facts();
+        // The fingerprint is of the text with its line breaks made one, as the memo shows it.
         const bool sameText = memoLoaded_ && !Memo1->document()->isModified() &&
-                              facts.size == loaded_.size &&
                               facts.fingerprint == loaded_.fingerprint &&
                               facts.encoding == loaded_.encoding;
         if (!sameText)

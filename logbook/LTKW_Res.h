@@ -78,6 +78,7 @@ class TLog1 : public QWidget {
 
   private:
     void createControls();
+    void followScreen();
     QFileDialog &saveDialog();
     void showListView();
     void showContentView();
@@ -97,6 +98,8 @@ class TLog1 : public QWidget {
     bool memoLoaded_ = false;
     ltkw::LogFacts loaded_;
     ltkw::LogPrinter printer_;
+    bool screenFollowed_ = false;
+    QMetaObject::Connection screenGeometry_;
     // Tells a click on the already selected entry from one that changed the selection.
     unsigned selectionChanges_ = 0;
     unsigned selectionChangesAtPress_ = 0;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <cerrno>
 #include <unistd.h>
@@ -15,10 +16,11 @@ TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent) {
 }
 
 void TFileListBox::setDirectory(const QByteArray &folder) {
+    // Pointed at the folder even when it cannot be read now: a later re-read names it.
+    directory_ = folder;
     if (::chdir(folder.constData()) != 0)
         throw ltkw::folderError(QStringLiteral("enter"), folder, errno);
     auto entries = ltkw::listLogs(folder);
-    directory_ = folder;
     entries_ = std::move(entries);
     clear();
     QStringList names;
@@ -57,4 +59,25 @@ void TFileListBox::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+void TFileListBox::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        QListWidget::mousePressEvent(event);
+    else
+        event->accept();
+}
+
+void TFileListBox::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        QListWidget::mouseDoubleClickEvent(event);
+    else
+        event->accept();
+}
+
+void TFileListBox::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        QListWidget::mouseReleaseEvent(event);
+    else
+        event->accept();
 }

@@ -20,6 +20,10 @@ class TFileListBox : public QListWidget {
 
   protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Only the left button selects and opens an entry.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
   private:
     QByteArray directory_;

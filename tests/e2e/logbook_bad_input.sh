@@ -96,6 +96,27 @@ mkdir -p "$WORK/Logboek"
 head -c 1000000 /dev/zero | tr '\0' 'w' > "$WORK/Logboek/a.log"
 row_text "a 1 MB single line" "$(cat "$WORK/Logboek/a.log")"
 
+# 3 MiB of one byte that would continue a UTF-8 character, in a log that is not UTF-8: it
+# once made the viewer write past its decode buffer.
+mkdir -p "$WORK/Logboek"
+head -c 3145728 /dev/zero | tr '\0' '\240' > "$WORK/Logboek/a.log"
+cp "$WORK/Logboek/a.log" "$WORK/a0.expected"
+start_viewer
+click_at $LIST_X $LIST_Y
+check "3 MiB of 0xA0: the content view shows" wait_for 20 showing_content
+shown=$(memo_text)
+check "3 MiB of 0xA0: 3,145,728 no-break spaces shown" \
+    test "$(printf '%s' "$shown" | iconv -f UTF-8 -t WINDOWS-1252 | cmp - "$WORK/a0.expected" && echo same)" == same
+click_at 148 532 # opslaan als...
+wait_for 5 window_exists '^Opnieuw opslaan'
+sleep 0.5
+xdotool type --delay 20 "$WORK/a0.saved"
+xdotool key Return
+check "3 MiB of 0xA0: saved back byte for byte" wait_for 10 cmp -s "$WORK/a0.saved" "$WORK/a0.expected"
+check "3 MiB of 0xA0: the viewer runs on" viewer_alive
+rm -f "$WORK/a0.expected" "$WORK/a0.saved"
+stop_viewer
+
 mkdir -p "$WORK/Logboek"
 printf 'naam\n' > "$WORK/Logboek/caf$(printf '\xe9').log"
 row_text "a file name that is not UTF-8" $'naam\n'

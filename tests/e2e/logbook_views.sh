@@ -4,6 +4,7 @@ source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/Logboek"
 printf 'Speler: Sanne\r\nScore: 4 van 5\r\n' > "$WORK/Logboek/sanne.log"
+printf 'Speler: Sanne\nScore: 4 van 5\n' > "$WORK/Logboek/sanne-lf.log"
 cp "$WORK/Logboek/sanne.log" "$WORK/original"
 
 start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
@@ -23,8 +24,35 @@ check "back in the list view" wait_for 3 back_in_list
 
 check "nothing on disk changed" cmp -s "$WORK/Logboek/sanne.log" "$WORK/original"
 
+# The same text in another file, with LF line breaks, keeps the caret where it was: at the end.
+click_at 113 127
+click_at 200 250 # the memo
+xdotool key ctrl+End
+click_at $terug_x $terug_y
+click_at 113 143 # the second name: the LF copy
+xdotool key Tab Z ctrl+a ctrl+c # Tab: into the memo without moving its caret
+sleep 0.3
+check "the same text from another file keeps the caret" \
+    test "$(timeout 5 xclip -o -selection clipboard)" == $'Speler: Sanne\nScore: 4 van 5\nZ'
+
 click_at 348 79 # stop
 check "stop ends the program" wait_for 5 bash -c "! kill -0 $APP_PID 2>/dev/null"
 check "and it ended cleanly" bash -c "wait $APP_PID; true"
 APP_PID=
+
+# A right press on the background or a middle press in the memo, released over Stop, ends the
+# program just as well.
+for press in "3 900 700" "2 200 250"; do
+    read -r button x y <<<"$press"
+    start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+    sleep 0.5
+    click_at 113 127
+    xdotool mousemove "$x" "$y" mousedown "$button"
+    sleep 0.2
+    xdotool mousemove 348 79 mouseup "$button"
+    check "button $button pressed at $x,$y and released over stop ends the program" \
+        wait_for 5 bash -c "! kill -0 $APP_PID 2>/dev/null"
+    wait "$APP_PID" 2>/dev/null
+    APP_PID=
+done
 e2e_finish

@@ -1,12 +1,14 @@
 #include "logbook/Frame3ds.h"
 #include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
+#include "platform/error_report.h"
 #include "platform/image_button.h"
 #include "support.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -229,6 +231,23 @@ TEST(LogWindow, ALongSingleLineLoads) {
     EXPECT_EQ(w.Memo1->document()->characterCount() - 1, static_cast<int>(line.size()));
 }
 
+// Mouse events as the window system delivers them: into the window, at a point given in a
+// control's own coordinates.
+void mouseAt(TLog1 &w, QEvent::Type type, Qt::MouseButton button, const QWidget *control,
+             QPoint local) {
+    const QPoint at = control->mapTo(&w, local);
+    if (type == QEvent::MouseButtonPress)
+        QTest::mousePress(w.windowHandle(), button, {}, at);
+    else
+        QTest::mouseRelease(w.windowHandle(), button, {}, at);
+}
+void pressOn(TLog1 &w, Qt::MouseButton b, const QWidget *c, QPoint p = {5, 5}) {
+    mouseAt(w, QEvent::MouseButtonPress, b, c, p);
+}
+void releaseOver(TLog1 &w, Qt::MouseButton b, const QWidget *c, QPoint p = {5, 5}) {
+    mouseAt(w, QEvent::MouseButtonRelease, b, c, p);
+}
+
 TEST(LogWindow, PressOffsetAndReleaseRouting) {
     WorkingDirectory wd;
     wd.write("Logboek/a.log", "tekst");
@@ -239,21 +258,23 @@ TEST(LogWindow, PressOffsetAndReleaseRouting) {
     const QPoint stopAt = w.Stop->pos();
 
     // Left press on Terug released outside it: only the offset is undone, no click.
-    QTest::mousePress(w.Terug, Qt::LeftButton, {}, QPoint(5, 5));
+    pressOn(w, Qt::LeftButton, w.Terug);
     EXPECT_EQ(w.Terug->pos(), terugAt + QPoint(1, 1));
-    QTest::mouseRelease(w.Terug, Qt::LeftButton, {}, QPoint(-200, 300));
+    releaseOver(w, Qt::LeftButton, w.Frame1, {900, 700});
     EXPECT_EQ(w.Terug->pos(), terugAt);
     EXPECT_TRUE(w.Terug->isVisible());
 
     // Right press on Stop released elsewhere: Stop stays pressed and the program goes on.
     EXPECT_FALSE(endsTheProgram([&] {
-        QTest::mousePress(w.Stop, Qt::RightButton, {}, QPoint(5, 5));
-        QTest::mouseRelease(w.Stop, Qt::RightButton, {},
-                            w.Stop->mapFromGlobal(w.mapToGlobal(QPoint(900, 700))));
+        pressOn(w, Qt::RightButton, w.Stop);
+        releaseOver(w, Qt::RightButton, w.Frame1, {900, 700});
     }));
     EXPECT_EQ(w.Stop->pos(), stopAt + QPoint(1, 1));
-    QTest::mouseRelease(w.Stop, Qt::RightButton, {}, QPoint(5, 5));
-    EXPECT_EQ(w.Stop->pos(), stopAt);
+
+    // A right release over another pressed image undoes that image's offset.
+    pressOn(w, Qt::MiddleButton, w.Frame1, {900, 700});
+    releaseOver(w, Qt::MiddleButton, w.afdrukken);
+    EXPECT_EQ(w.afdrukken->pos(), QPoint(370 - 1, 413 - 1));
 }
 
 TEST(LogWindow, StopEndsTheProgram) {
@@ -262,25 +283,98 @@ TEST(LogWindow, StopEndsTheProgram) {
     showWindow(w);
     // A left press on Stop ends the program wherever it is released.
     EXPECT_TRUE(endsTheProgram([&] {
-        QTest::mousePress(w.Stop, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseRelease(w.Stop, Qt::LeftButton, {}, QPoint(-300, 400));
+        pressOn(w, Qt::LeftButton, w.Stop);
+        releaseOver(w, Qt::LeftButton, w.Frame1, {900, 700});
     }));
     EXPECT_EQ(w.Stop->pos(), QPoint(272, 63));
 }
 
-TEST(LogWindow, RightReleaseOverStopEndsTheProgramWhereverItWasPressed) {
+// A right or middle release over Stop ends the program wherever the button was pressed: on
+// another image button, on the background, in the memo.
+TEST(LogWindow, RightOrMiddleReleaseOverStopEndsTheProgramWhereverItWasPressed) {
     WorkingDirectory wd;
     wd.write("Logboek/a.log", "tekst");
     TLog1 w;
     showWindow(w);
     clickEntry(w, 0);
-    const QPoint terugAt = w.Terug->pos();
-    EXPECT_TRUE(endsTheProgram([&] {
-        QTest::mousePress(w.Terug, Qt::RightButton, {}, QPoint(5, 5));
-        const QPoint overStop = w.Terug->mapFromGlobal(w.Stop->mapToGlobal(QPoint(10, 10)));
-        QTest::mouseRelease(w.Terug, Qt::RightButton, {}, overStop);
-    }));
-    EXPECT_EQ(w.Terug->pos(), terugAt + QPoint(1, 1));
+    struct Press {
+        const char *where;
+        Qt::MouseButton button;
+        QWidget *control;
+        QPoint at;
+    };
+    for (const Press &press : {Press{"Terug", Qt::RightButton, w.Terug, {5, 5}},
+                               Press{"the background", Qt::RightButton, w.Frame1, {900, 700}},
+                               Press{"the memo", Qt::MiddleButton, w.Memo1, {40, 40}},
+                               Press{"a label", Qt::MiddleButton, w.Label1, {5, 5}}}) {
+        EXPECT_TRUE(endsTheProgram([&] {
+            pressOn(w, press.button, press.control, press.at);
+            releaseOver(w, press.button, w.Stop, {10, 10});
+        })) << press.where;
+    }
+    EXPECT_EQ(w.Terug->pos(), QPoint(56 + 1, 63 + 1)); // pressed on, released elsewhere
+}
+
+// Only the left button opens an entry.
+TEST(LogWindow, RightAndMiddleClicksOnAnEntryOpenNothing) {
+    WorkingDirectory wd;
+    wd.write("Logboek/a.log", "tekst");
+    TLog1 w;
+    showWindow(w);
+    const QPoint entry = w.FileListBox1->visualItemRect(w.FileListBox1->item(0)).center();
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(w.FileListBox1->viewport(), button, {}, entry);
+        QTest::mouseDClick(w.FileListBox1->viewport(), button, {}, entry);
+        EXPECT_TRUE(memo(w).isEmpty());
+        EXPECT_EQ(frontPanel(w), w.Panel1);
+        EXPECT_TRUE(w.FileListBox1->selectedItems().isEmpty());
+    }
+    clickEntry(w, 0);
+    EXPECT_EQ(memo(w), QStringLiteral("tekst"));
+}
+
+// The same text in another file, with other line breaks, keeps the caret where it was.
+TEST(LogWindow, TheSameTextFromAnotherFileKeepsTheCaret) {
+    WorkingDirectory wd;
+    wd.write("Logboek/a.log", "eerste\r\ntweede\r\n");
+    wd.write("Logboek/b.log", "eerste\ntweede\n");
+    wd.write("Logboek/c.log", "eerste\ntweede\nderde");
+    TLog1 w;
+    showWindow(w);
+    clickEntry(w, 0);
+    w.Memo1->moveCursor(QTextCursor::End);
+    const int end = w.Memo1->textCursor().position();
+    ASSERT_GT(end, 0);
+    clickEntry(w, 1);
+    EXPECT_EQ(w.Memo1->textCursor().position(), end);
+    EXPECT_EQ(w.currentLogPath(), w.logFolder() + "/b.log");
+    clickEntry(w, 2);
+    EXPECT_EQ(w.Memo1->textCursor().position(), 0);
+}
+
+// The background follows the screen's size, also when only the screen changes.
+TEST(LogWindow, TheBackgroundFollowsTheScreen) {
+    WorkingDirectory wd;
+    TLog1 w;
+    showWindow(w);
+    w.Frame1->resize(10, 10);
+    emit w.screen()->geometryChanged(w.screen()->geometry());
+    EXPECT_EQ(w.Frame1->size(), w.screen()->geometry().size());
+}
+
+// A folder that cannot be read is still the list's folder: a later re-read names it.
+TEST(FileList, KeepsTheFolderItCouldNotRead) {
+    WorkingDirectory wd;
+    TFileListBox list;
+    const QByteArray folder = QFile::encodeName(wd.file(QStringLiteral("Logboek")));
+    EXPECT_THROW(list.setDirectory(folder), ltkw::LtkwError);
+    EXPECT_EQ(list.directory(), folder);
+    try {
+        list.reread();
+        ADD_FAILURE() << "the re-read succeeded";
+    } catch (const ltkw::LtkwError &e) {
+        EXPECT_TRUE(e.message().contains(QFile::decodeName(folder))) << e.message().toStdString();
+    }
 }
 
 TEST(LogWindow, ScrollBarsBelowThePanelSize) {
