@@ -6,30 +6,44 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace frame = ltkw::frame;
 
 namespace {
 
 QPoint toQt(const frame::Point &p) { return {p.x, p.y}; }
 
-// Draws like the classic line drawing: every point but the last is painted.
-void drawOpenPolyline(QPainter &painter, const frame::Polyline &line) {
-    if (line.size() < 2)
-        return;
-    QList<QPoint> points;
-    for (const auto &p : line)
-        points.append(toQt(p));
-    QPoint &end = points.last();
-    const QPoint &before = points[points.size() - 2];
-    end -= QPoint((end.x() > before.x()) - (end.x() < before.x()),
-                  (end.y() > before.y()) - (end.y() < before.y()));
-    if (end == before && points.size() == 2)
-        return;
-    painter.drawPolyline(points.constData(), static_cast<int>(points.size()));
+// Draws like the classic line drawing, pixel by pixel: each segment paints from its first point
+// up to, not including, its last, with a pen `width` pixels wide centred on the line. The
+// borders are made of horizontal and vertical segments only.
+void drawOpenPolyline(QPainter &painter, const frame::Polyline &line, const QColor &colour,
+                      int width) {
+    const int before = (width - 1) / 2; // pixels of the pen on the low side of the line
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const QPoint from = toQt(line[i - 1]), to = toQt(line[i]);
+        QRect pixels;
+        if (from.y() == to.y() && from.x() != to.x()) {
+            const int first = from.x() < to.x() ? from.x() : to.x() + 1;
+            const int last = from.x() < to.x() ? to.x() - 1 : from.x();
+            pixels = QRect(QPoint(first, from.y() - before),
+                           QPoint(last, from.y() - before + width - 1));
+        } else if (from.x() == to.x() && from.y() != to.y()) {
+            const int first = from.y() < to.y() ? from.y() : to.y() + 1;
+            const int last = from.y() < to.y() ? to.y() - 1 : from.y();
+            pixels = QRect(QPoint(from.x() - before, first),
+                           QPoint(from.x() - before + width - 1, last));
+        } else {
+            continue; // a point: nothing, as the last point is never painted
+        }
+        painter.fillRect(pixels, colour);
+    }
 }
 
 int qtTextFlags(unsigned flags) {
-    int qt = Qt::AlignTop | Qt::TextDontClip; // vertical centring needs the single-line flag
+    // Clipped to the one-line box; vertical centring needs the single-line flag, which the
+    // caption does not use, so the text starts at the box's top.
+    int qt = Qt::AlignTop;
     if (flags & frame::kDrawRight)
         qt |= Qt::AlignRight;
     else if (flags & frame::kDrawCenter)
@@ -45,6 +59,8 @@ int qtTextFlags(unsigned flags) {
 
 TFrame::TFrame(QWidget *parent) : QWidget(parent) {
     resize(60, 22);
+    if (parent != nullptr)
+        parent->installEventFilter(this); // for Align
     // Only the name is the frame's own; the rest is the platform's default, never the parent's.
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Arial"));
@@ -116,9 +132,64 @@ void TFrame::repaintNow() {
     repaint();
 }
 
+void TFrame::mouseDoubleClickEvent(QMouseEvent *event) {
+    // The second press of a double click only presses: the click ran on the first.
+    secondPressOfDoubleClick_ = true;
+    QWidget::mouseDoubleClickEvent(event);
+}
+
 void TFrame::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    const bool second = std::exchange(secondPressOfDoubleClick_, false);
+    if (event->button() == Qt::LeftButton && !second &&
+        rect().contains(event->position().toPoint()))
         ltkw::guarded([this] { click(); });
+}
+
+void TFrame::setAlign(Align align) {
+    align_ = align;
+    applyAlign();
+}
+
+void TFrame::applyAlign() {
+    QWidget *parent = parentWidget();
+    if (align_ == Align::None || parent == nullptr)
+        return;
+    const QSize room = parent->size();
+    switch (align_) {
+    case Align::Top:
+        setGeometry(0, 0, room.width(), height());
+        break;
+    case Align::Bottom:
+        setGeometry(0, room.height() - height(), room.width(), height());
+        break;
+    case Align::Left:
+        setGeometry(0, 0, width(), room.height());
+        break;
+    case Align::Right:
+        setGeometry(room.width() - width(), 0, width(), room.height());
+        break;
+    case Align::Client:
+        setGeometry(0, 0, room.width(), room.height());
+        break;
+    case Align::None:
+        break;
+    }
+}
+
+bool TFrame::event(QEvent *event) {
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget() != nullptr)
+        parentWidget()->removeEventFilter(this);
+    if (event->type() == QEvent::ParentChange && parentWidget() != nullptr) {
+        parentWidget()->installEventFilter(this);
+        applyAlign();
+    }
+    return QWidget::event(event);
+}
+
+bool TFrame::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        applyAlign();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFrame::drawBackground(QPainter &painter, const QPixmap &bitmap) const {
@@ -152,17 +223,13 @@ void TFrame::paintEvent(QPaintEvent *) {
         const QColor first = raised ? light : shadow;
         const QColor second = raised ? shadow : light;
         if (attach_ != Attach::None) {
-            for (const auto &stroke : frame::partialBorder(client, attach_)) {
-                painter.setPen(
-                    QPen(stroke.firstColour ? first : second, border_, Qt::SolidLine, Qt::FlatCap));
-                drawOpenPolyline(painter, stroke.line);
-            }
+            for (const auto &stroke : frame::partialBorder(client, attach_))
+                drawOpenPolyline(painter, stroke.line, stroke.firstColour ? first : second,
+                                 border_);
         } else {
             const auto f = frame::frame3d(client, border_);
-            for (const auto &stroke : f.strokes) {
-                painter.setPen(QPen(stroke.firstColour ? first : second, 0));
-                drawOpenPolyline(painter, stroke.line);
-            }
+            for (const auto &stroke : f.strokes)
+                drawOpenPolyline(painter, stroke.line, stroke.firstColour ? first : second, 1);
             textRect = f.inner;
         }
     }

@@ -16,7 +16,13 @@ class TFrame : public QWidget {
     using BevelStyle = ltkw::frame::BevelStyle;
     using Alignment = ltkw::frame::Alignment;
 
+    // Where the frame stays within its parent as the parent changes size.
+    enum class Align { None, Top, Bottom, Left, Right, Client };
+
     explicit TFrame(QWidget *parent = nullptr);
+
+    [[nodiscard]] Align align() const { return align_; }
+    void setAlign(Align align);
 
     [[nodiscard]] QString Caption() const { return caption_; }
     void setCaption(const QString &caption); // shows at the next repaint
@@ -55,10 +61,14 @@ class TFrame : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void repaintNow();
+    void applyAlign();
     void drawBackground(QPainter &painter, const QPixmap &bitmap) const;
 
     QString caption_;
@@ -71,4 +81,6 @@ class TFrame : public QWidget {
     Attach attach_ = Attach::None;
     int border_ = 1;
     BevelStyle borderStyle_ = BevelStyle::Raised;
+    Align align_ = Align::None;
+    bool secondPressOfDoubleClick_ = false;
 };

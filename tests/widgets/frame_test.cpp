@@ -180,3 +180,111 @@ TEST(Frame, RaisedBorderUsesLightTopLeftAndDarkBottomRight) {
 }
 
 } // namespace
+
+namespace {
+
+// The partial border, pixel by pixel, with a one-pixel pen: each polyline paints every point
+// but its last, so the attached side stays open.
+TEST(Frame, PartialBorderPixels) {
+    struct Case {
+        TFrame::Attach side;
+            const char *top, *right, *bottom, *left;
+    };
+    // On a 10 x 6 frame: r = 9, b = 5. Each string gives the colours along one edge (F first,
+    // S second, - none), top and bottom from left to right, right and left from top to bottom.
+    const Case cases[] = {
+        {TFrame::Attach::Left, "FFFFFFFFFS", "SSSSSS", "SSSSSSSSSS", "F----S"},
+        {TFrame::Attach::Right, "FFFFFFFFF-", "-----S", "SSSSSSSSSS", "FFFFFS"},
+        {TFrame::Attach::Top, "---------S", "SSSSSS", "SSSSSSSSSS", "-FFFFS"},
+        {TFrame::Attach::Bottom, "FFFFFFFFFS", "SSSSS-", "F---------", "FFFFFF"},
+    };
+    for (const Case &c : cases) {
+        Host host;
+        host.frame->resize(10, 6);
+        host.frame->setColor(Qt::blue);
+        host.frame->setBorderStyle(TFrame::BevelStyle::Raised);
+        host.frame->setAttach(c.side);
+        const QImage shot = host.shot();
+        const QColor f = host.frame->palette().color(QPalette::Light);
+        auto code = [&](int x, int y) {
+            const QColor got = shot.pixelColor(x, y);
+            return got == f ? 'F' : got == QColor(Qt::blue) ? '-' : 'S';
+        };
+        std::string top, right, bottom, left;
+        for (int x = 0; x < 10; ++x) {
+            top += code(x, 0);
+            bottom += code(x, 5);
+        }
+        for (int y = 0; y < 6; ++y) {
+            right += code(9, y);
+            left += code(0, y);
+        }
+        const int side = static_cast<int>(c.side);
+        EXPECT_EQ(top, c.top) << "attach " << side;
+        EXPECT_EQ(right, c.right) << "attach " << side;
+        EXPECT_EQ(bottom, c.bottom) << "attach " << side;
+        EXPECT_EQ(left, c.left) << "attach " << side;
+    }
+}
+
+// The caption is clipped to its one-line box: a second line that falls below it is not drawn.
+TEST(Frame, ACaptionIsClippedToItsBox) {
+    Host host;
+    host.frame->setColor(Qt::white);
+    host.frame->resize(200, 80);
+    QFont font = host.frame->font();
+    font.setPixelSize(20);
+    host.frame->setFont(font);
+    host.frame->setCaption(QStringLiteral("WWWW\nWWWW"));
+    const QImage shot = host.shot();
+    const int lineHeight = QFontMetrics(font).height();
+    const int boxBottom = (80 - lineHeight) / 2 + lineHeight;
+    int inked = 0, inkedBelow = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (shot.pixelColor(x, y) != QColor(Qt::white))
+                (y < boxBottom ? inked : inkedBelow)++;
+    EXPECT_GT(inked, 0);
+    EXPECT_EQ(inkedBelow, 0);
+}
+
+// A double click runs the click once: the second press and release only press.
+TEST(Frame, ADoubleClickClicksOnce) {
+    Host host;
+    host.parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.parent));
+    QSignalSpy clicks(host.frame, &TFrame::OnClick);
+    // As the window system delivers it: press, release, press (a double click), release.
+    QTest::mouseDClick(host.parent.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::mouseClick(host.parent.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5), 1000);
+    EXPECT_EQ(clicks.count(), 2);
+}
+
+// Align places the frame against its parent's sides and keeps it there as the parent resizes.
+TEST(Frame, AlignFollowsTheParent) {
+    Host host;
+    host.parent.show(); // a hidden widget hears of its new size only when shown
+    EXPECT_EQ(host.frame->align(), TFrame::Align::None);
+    host.frame->setGeometry(10, 10, 50, 20);
+    host.parent.resize(300, 200);
+    EXPECT_EQ(host.frame->geometry(), QRect(10, 10, 50, 20));
+    struct Case {
+        TFrame::Align align;
+        QRect expected;
+    };
+    for (const Case &c : {Case{TFrame::Align::Top, {0, 0, 400, 20}},
+                          Case{TFrame::Align::Bottom, {0, 280, 400, 20}},
+                          Case{TFrame::Align::Left, {0, 0, 50, 300}},
+                          Case{TFrame::Align::Right, {350, 0, 50, 300}},
+                          Case{TFrame::Align::Client, {0, 0, 400, 300}}}) {
+        host.frame->setAlign(TFrame::Align::None);
+        host.parent.resize(300, 200);
+        host.frame->setGeometry(10, 10, 50, 20);
+        host.frame->setAlign(c.align);
+        host.parent.resize(400, 300);
+        EXPECT_EQ(host.frame->geometry(), c.expected) << static_cast<int>(c.align);
+    }
+}
+
+} // namespace
