@@ -91,8 +91,16 @@ std::string_view describe(Error error) {
         return "two touching bands have the same spans";
     case Error::BadBoundingBox:
         return "the bounding box does not match the rectangles";
+    case Error::OutOfRange:
+        return "a rectangle lies beyond the 16-bit coordinates of a window outline";
     }
     return "unknown error";
+}
+
+bool fitsWindowOutline(std::span<const Rect> rects) {
+    const Rect box = boundingBox(rects);
+    return box.left >= kMinCoordinate && box.top >= kMinCoordinate &&
+           box.right <= kMaxCoordinate + 1 && box.bottom <= kMaxCoordinate + 1;
 }
 
 Rect boundingBox(std::span<const Rect> rects) {
@@ -192,7 +200,8 @@ ReadResult read(std::span<const std::uint8_t> stream) {
 
 std::vector<std::uint8_t> write(const std::optional<std::vector<Rect>> &rects) {
     std::vector<std::uint8_t> out;
-    if (!rects) {
+    // An empty list is no region: written as such, it reads back as what it is.
+    if (!rects || rects->empty()) {
         storeU32(out, 0);
         return out;
     }

@@ -52,6 +52,7 @@ enum class Error {
     BandOverlap,    // rule 3
     BandsNotMerged, // rule 4
     BadBoundingBox, // rule 5
+    OutOfRange,     // beyond what a window outline can hold (fitsWindowOutline)
 };
 
 [[nodiscard]] std::string_view describe(Error error);
@@ -63,7 +64,12 @@ struct ReadResult {
 };
 
 [[nodiscard]] ReadResult read(std::span<const std::uint8_t> stream);
-// The stream of a region; no region (nullopt) writes 4 zero bytes.
+// Window systems hold outlines in signed 16-bit coordinates (X SHAPE among them).
+inline constexpr std::int32_t kMinCoordinate = -32768;
+inline constexpr std::int32_t kMaxCoordinate = 32767;
+[[nodiscard]] bool fitsWindowOutline(std::span<const Rect> rects);
+
+// The stream of a region; no region (nullopt, or no rectangles) writes 4 zero bytes.
 [[nodiscard]] std::vector<std::uint8_t> write(const std::optional<std::vector<Rect>> &rects);
 // Checks band rules 1 to 4.
 [[nodiscard]] Error selfCheck(std::span<const Rect> rects);

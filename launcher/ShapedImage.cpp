@@ -18,19 +18,38 @@ QRegion TRegionType::toQRegion() const {
     return out;
 }
 
-TShapedImage::TShapedImage(QWidget *parent) : ltkw::Picture(nullptr) { SetParent(parent); }
+TShapedImage::TShapedImage(QWidget *parent) : ltkw::Picture(nullptr) {
+    SetParent(parent);
+    if (parent == nullptr)
+        adoptParent(); // no parent change to hear of: top and left still go to 0
+}
 
 TShapedImage::~TShapedImage() = default;
 
-void TShapedImage::SetParent(QWidget *parent) {
-    if (parentWidget() != nullptr)
+// However the control is placed, through SetParent or Qt's own setParent, the parent change
+// event does the rest.
+void TShapedImage::SetParent(QWidget *parent) { setParent(parent); }
+
+bool TShapedImage::event(QEvent *event) {
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget() != nullptr)
         parentWidget()->removeEventFilter(this);
-    setParent(parent);
-    if (parent != nullptr) {
+    const bool handled = ltkw::Picture::event(event);
+    if (event->type() == QEvent::ParentChange)
+        adoptParent();
+    return handled;
+}
+
+void TShapedImage::adoptParent() {
+    if (QWidget *parent = parentWidget()) {
         parent->installEventFilter(this);
-        // A form shows no border around its shaped picture.
-        if (parent->isWindow() && !parent->windowFlags().testFlag(Qt::FramelessWindowHint))
+        // A form shows no border around its shaped picture. Changing a window's flags hides
+        // it; a form that was shown is shown again.
+        if (parent->isWindow() && !parent->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+            const bool shown = parent->isVisible();
             parent->setWindowFlag(Qt::FramelessWindowHint, true);
+            if (shown)
+                parent->show();
+        }
     }
     SetTop(0);
     SetLeft(0);
@@ -78,6 +97,10 @@ void TShapedImage::ReadMask2(std::span<const std::uint8_t> stream) {
     mask_->release();
     if (!result.rects)
         return; // no region, or one that cannot be made: the window keeps its full rectangle
+    if (!region::fitsWindowOutline(*result.rects)) {
+        maskError_ = region::Error::OutOfRange; // it would wrap round, not clip
+        return;
+    }
     mask_->region = result.rects;
     if (QWidget *window = parentWidget()) {
         window->winId(); // the outline needs the window to exist

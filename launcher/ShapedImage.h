@@ -35,7 +35,8 @@ class TShapedImage : public ltkw::Picture {
     explicit TShapedImage(QWidget *parent = nullptr);
     ~TShapedImage() override;
 
-    // Places the control on `parent`; a top-level parent (a form) loses its border.
+    // Places the control on `parent`, as Qt's setParent does: a top-level parent (a form) loses
+    // its border, and the control goes to its top-left corner and fills it.
     void SetParent(QWidget *parent);
 
     [[nodiscard]] int top() const { return y(); }
@@ -68,8 +69,10 @@ class TShapedImage : public ltkw::Picture {
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
   private:
+    void adoptParent();
     void realign();
 
     std::unique_ptr<TRegionType> mask_ = std::make_unique<TRegionType>();

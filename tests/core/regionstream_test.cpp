@@ -117,7 +117,14 @@ TEST(RegionStream, MalformedStreamsGiveNoRegion) {
         putU32(s, 4, 32);
         cases.push_back({"header cut short", s, Error::ShortHeader});
     }
-    cases.push_back({"no rectangles", streamOf({}), Error::EmptyRegion});
+    {
+        // A header that announces no rectangles (the writer never makes one: see below).
+        std::vector<std::uint8_t> s(4 + 32, 0);
+        putU32(s, 0, 32);
+        putU32(s, 4, 32);
+        putU32(s, 8, 1);
+        cases.push_back({"no rectangles", s, Error::EmptyRegion});
+    }
     cases.push_back({"empty rectangle", streamOf({{0, 0, 0, 5}}), Error::EmptyRectangle});
     cases.push_back({"upside down", streamOf({{0, 5, 4, 2}}), Error::EmptyRectangle});
     cases.push_back(
@@ -171,6 +178,25 @@ TEST(FromPixels, ConservesThePixelsInCanonicalForm) {
     const auto back = region::read(region::write(rects));
     ASSERT_TRUE(back.rects);
     EXPECT_EQ(*back.rects, rects);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: a holder given an empty list wrote a stream that reading refused.
+TEST(RegionStream, AnEmptyListWritesNoRegion) {
+    const auto bytes = region::write(std::vector<Rect>{});
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>(4, 0));
+    const auto back = region::read(bytes);
+    EXPECT_FALSE(back.rects.has_value());
+    EXPECT_EQ(back.error, Error::None);
+}
+
+TEST(RegionStream, WindowOutlinesHoldSixteenBitCoordinates) {
+    EXPECT_TRUE(region::fitsWindowOutline(std::vector<Rect>{{-32768, -32768, 32768, 32768}}));
+    EXPECT_FALSE(region::fitsWindowOutline(std::vector<Rect>{{0, 0, 32769, 10}}));
+    EXPECT_FALSE(region::fitsWindowOutline(std::vector<Rect>{{0, -32769, 10, 10}}));
 }
 
 } // namespace

@@ -193,3 +193,40 @@ TEST(Splash, StartsTheGameOnceJustBeforeItShowsCentred) {
 }
 
 } // namespace
+
+namespace {
+
+// Placed with Qt's own setParent, the control does what placing it always does; a form that
+// was on screen stays on screen.
+TEST(ShapedImage, QtsOwnSetParentPlacesItToo) {
+    QWidget form;
+    form.resize(300, 200);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TShapedImage image;
+    image.move(40, 30);
+    image.setParent(&form);
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(image.geometry(), QRect(0, 0, 300, 200));
+    form.resize(320, 240);
+    EXPECT_EQ(image.size(), QSize(320, 240));
+    image.setParent(nullptr); // no longer follows its old parent
+    form.resize(100, 100);
+    EXPECT_EQ(image.size(), QSize(320, 240));
+}
+
+// Rectangles beyond the 16-bit coordinates of a window outline give no region rather than an
+// outline wrapped round.
+TEST(ShapedImage, AnOutlineBeyondSixteenBitsGivesNoRegion) {
+    QWidget form;
+    form.resize(395, 303);
+    auto *image = new TShapedImage(&form);
+    const std::vector<ltkw::region::Rect> far = {{0, 0, 70000, 10}};
+    image->ReadMask2(ltkw::region::write(far));
+    EXPECT_FALSE(image->Mask()->region.has_value());
+    EXPECT_EQ(image->lastMaskError(), ltkw::region::Error::OutOfRange);
+    EXPECT_TRUE(form.mask().isEmpty());
+}
+
+} // namespace

@@ -89,7 +89,8 @@ class Driver {
     }
 
   private:
-    void post() { QMetaObject::invokeMethod(qApp, [this] { tick(); }, Qt::QueuedConnection); }
+    // Turns still waiting when the driver goes are dropped with its context.
+    void post() { QMetaObject::invokeMethod(&context_, [this] { tick(); }, Qt::QueuedConnection); }
 
     void tick() {
         if (done_)
@@ -201,6 +202,7 @@ class Driver {
         }
     }
 
+    QObject context_;
     TLog1 &window_;
     std::mt19937 random_;
     int remaining_;
