@@ -171,7 +171,20 @@ void TLog1::createControls() {
 
     connect(Terug, &ltkw::ImageButton::clicked, this,
             [this] { guarded([this] { TerugClick(); }); });
-    connect(Stop, &ltkw::ImageButton::mouseUp, this, [this] { StopMouseUp(); });
+    // The press and release handlers of the image buttons: the press effect, and Stop's end.
+    const std::pair<ltkw::ImageButton *, std::pair<void (TLog1::*)(), void (TLog1::*)()>>
+        pressHandlers[] = {
+            {Stop, {&TLog1::StopMouseDown, &TLog1::StopMouseUp}},
+            {Terug, {&TLog1::TerugMouseDown, &TLog1::TerugMouseUp}},
+            {opnieuw_opslaan,
+             {&TLog1::opnieuw_opslaanMouseDown, &TLog1::opnieuw_opslaanMouseUp}},
+            {verwijderen, {&TLog1::verwijderenMouseDown, &TLog1::verwijderenMouseUp}},
+            {afdrukken, {&TLog1::afdrukkenMouseDown, &TLog1::afdrukkenMouseUp}},
+        };
+    for (const auto &[button, handlers] : pressHandlers) {
+        connect(button, &ltkw::ImageButton::mouseDown, this, handlers.first);
+        connect(button, &ltkw::ImageButton::mouseUp, this, handlers.second);
+    }
     connect(opnieuw_opslaan, &ltkw::ImageButton::clicked, this,
             [this] { guarded([this] { opnieuw_opslaanClick(); }); });
     connect(verwijderen, &ltkw::ImageButton::clicked, this,
@@ -344,9 +357,21 @@ void TLog1::loadMemo(ltkw::LogFile &log) {
 
 void TLog1::TerugClick() { showListView(); }
 
+void TLog1::StopMouseDown() { Stop->pressIn(); }
+
 void TLog1::StopMouseUp() {
+    Stop->pressOut();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
+
+void TLog1::TerugMouseDown() { Terug->pressIn(); }
+void TLog1::TerugMouseUp() { Terug->pressOut(); }
+void TLog1::opnieuw_opslaanMouseDown() { opnieuw_opslaan->pressIn(); }
+void TLog1::opnieuw_opslaanMouseUp() { opnieuw_opslaan->pressOut(); }
+void TLog1::verwijderenMouseDown() { verwijderen->pressIn(); }
+void TLog1::verwijderenMouseUp() { verwijderen->pressOut(); }
+void TLog1::afdrukkenMouseDown() { afdrukken->pressIn(); }
+void TLog1::afdrukkenMouseUp() { afdrukken->pressOut(); }
 
 bool TLog1::memoHoldsText() const { return !Memo1->document()->isEmpty(); }
 

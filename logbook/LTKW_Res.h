@@ -66,7 +66,16 @@ class TLog1 : public QWidget {
     void FormResize();
     void FileListBox1Click();
     void TerugClick();
+    void StopMouseDown();
     void StopMouseUp();
+    void TerugMouseDown();
+    void TerugMouseUp();
+    void opnieuw_opslaanMouseDown();
+    void opnieuw_opslaanMouseUp();
+    void verwijderenMouseDown();
+    void verwijderenMouseUp();
+    void afdrukkenMouseDown();
+    void afdrukkenMouseUp();
     void opnieuw_opslaanClick();
     void verwijderenClick();
     void afdrukkenClick();

@@ -48,15 +48,9 @@ ImageButton::ImageButton(QWidget *parent) : Picture(parent) {
     }
 }
 
-void ImageButton::press(Qt::MouseButton button) {
-    move(x() + 1, y() + 1);
-    emit mouseDown(button);
-}
+void ImageButton::press(Qt::MouseButton button) { emit mouseDown(button); }
 
-void ImageButton::release(Qt::MouseButton button) {
-    move(x() - 1, y() - 1);
-    emit mouseUp(button);
-}
+void ImageButton::release(Qt::MouseButton button) { emit mouseUp(button); }
 
 void ImageButton::mousePressEvent(QMouseEvent *event) {
     secondPressOfDoubleClick_ = false;

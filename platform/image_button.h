@@ -4,10 +4,11 @@
 
 namespace ltkw {
 
-// A picture that acts as a button: any press moves it one pixel down and right, and the
-// matching release moves it back. Only a left press holds the mouse; a right or middle release
+// A picture that acts as a button. Every press says mouseDown and every release mouseUp; the
+// window's handlers give the press effect (pressIn on mouse down, pressOut on mouse up: one
+// pixel down and right, and back). Only a left press holds the mouse; a right or middle release
 // goes to the image button under the pointer, if any. A left release over the button clicks it
-// before the press offset is undone, so the button stays pressed while its action runs.
+// before mouseUp, so the button stays pressed while its action runs.
 class ImageButton : public Picture {
     Q_OBJECT
   public:
@@ -15,6 +16,10 @@ class ImageButton : public Picture {
 
     // What a release does, wherever it was routed from.
     void release(Qt::MouseButton button);
+
+    // The press effect.
+    void pressIn() { move(x() + 1, y() + 1); }
+    void pressOut() { move(x() - 1, y() - 1); }
 
   signals:
     void mouseDown(Qt::MouseButton button);

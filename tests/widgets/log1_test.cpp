@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -420,6 +421,72 @@ TEST(LogWindow, OpeningAnotherLogFreesTheDocumentBefore) {
         w.FileListBox1->setCurrentRow(row);
     EXPECT_EQ(memo(w), QStringLiteral("twee"));
     EXPECT_EQ(w.Memo1->findChildren<QTextDocument *>(Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The press and release handlers by name: each moves its image one pixel down and right, and
+// back.
+TEST(LogWindow, PressHandlersGiveThePressEffect) {
+    WorkingDirectory wd;
+    TLog1 w;
+    struct Pair {
+        QWidget *image;
+        void (TLog1::*down)();
+        void (TLog1::*up)();
+    };
+    for (const Pair &p : {Pair{w.Terug, &TLog1::TerugMouseDown, &TLog1::TerugMouseUp},
+                          Pair{w.opnieuw_opslaan, &TLog1::opnieuw_opslaanMouseDown,
+                               &TLog1::opnieuw_opslaanMouseUp},
+                          Pair{w.verwijderen, &TLog1::verwijderenMouseDown,
+                               &TLog1::verwijderenMouseUp},
+                          Pair{w.afdrukken, &TLog1::afdrukkenMouseDown, &TLog1::afdrukkenMouseUp},
+                          Pair{w.Stop, &TLog1::StopMouseDown, nullptr}}) {
+        const QPoint at = p.image->pos();
+        (w.*p.down)();
+        EXPECT_EQ(p.image->pos(), at + QPoint(1, 1)) << p.image->objectName().toStdString();
+        if (p.up != nullptr) {
+            (w.*p.up)();
+            EXPECT_EQ(p.image->pos(), at);
+        }
+    }
+}
+
+// Names are drawn 2 pixels from the list's left edge.
+TEST(FileList, NamesStartTwoPixelsFromTheLeft) {
+    WorkingDirectory wd;
+    wd.write("Logboek/H.log", "x");
+    TLog1 w;
+    showWindow(w);
+    QWidget *viewport = w.FileListBox1->viewport();
+    const QImage shot = viewport->grab().toImage();
+    const QRect row = w.FileListBox1->visualItemRect(w.FileListBox1->item(0));
+    int firstInk = -1;
+    for (int x = 0; x < row.width() && firstInk < 0; ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            if (qGray(shot.pixel(x, y)) < 100) {
+                firstInk = x;
+                break;
+            }
+    // Where the ink of the name starts when it is drawn at 0 in the list's font.
+    QImage alone(100, row.height(), QImage::Format_RGB32);
+    alone.fill(Qt::white);
+    {
+        QPainter painter(&alone);
+        painter.setFont(w.FileListBox1->font());
+        painter.setPen(Qt::black);
+        painter.drawText(alone.rect(), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("H.log"));
+    }
+    int bearing = -1;
+    for (int x = 0; x < alone.width() && bearing < 0; ++x)
+        for (int y = 0; y < alone.height(); ++y)
+            if (qGray(alone.pixel(x, y)) < 100) {
+                bearing = x;
+                break;
+            }
+    EXPECT_EQ(firstInk, 2 + bearing);
 }
 
 } // namespace
