@@ -104,9 +104,10 @@ cp "$WORK/Logboek/a.log" "$WORK/a0.expected"
 start_viewer
 click_at $LIST_X $LIST_Y
 check "3 MiB of 0xA0: the content view shows" wait_for 20 showing_content
-shown=$(memo_text)
-check "3 MiB of 0xA0: 3,145,728 no-break spaces shown" \
-    test "$(printf '%s' "$shown" | iconv -f UTF-8 -t WINDOWS-1252 | cmp - "$WORK/a0.expected" && echo same)" == same
+memo_text >/dev/null # selects all and copies; the copy of 3 MiB may take a moment
+# Qt's copy turns no-break spaces into spaces; the save below shows that the memo holds 0xA0.
+copied_spaces() { [[ $(clip | tr -d ' ' | wc -c) == 0 && $(clip | wc -c) == 3145728 ]]; }
+check "3 MiB of 0xA0: 3,145,728 characters shown" wait_for 20 copied_spaces
 click_at 148 532 # opslaan als...
 wait_for 5 window_exists '^Opnieuw opslaan'
 sleep 0.5
