@@ -68,6 +68,7 @@ void LogFile::examine(std::size_t capacity) {
     // full to say that it is too large.
     const std::size_t limit = capacity + 1;
     LogExaminer examiner;
+    ByteHash bytes;
     for (std::size_t offset = 0;;) {
         const std::size_t got = readWindow(offset, limit);
         std::string_view window(buffer_.data(), got);
@@ -81,19 +82,22 @@ void LogFile::examine(std::size_t capacity) {
             if (offset + window.size() > capacity)
                 throw LogFileError(LogFileError::Kind::TooLarge, path_);
             examiner.add(window);
+            bytes.add(window);
             offset += window.size();
             continue;
         }
         if (offset + window.size() > capacity)
             throw LogFileError(LogFileError::Kind::TooLarge, path_);
         examiner.add(window);
+        bytes.add(window);
         break;
     }
     facts_ = examiner.facts();
+    bytesHash_ = bytes.value();
 }
 
 void LogFile::readText(const std::function<void(std::string_view)> &use) {
-    LogExaminer examiner;
+    ByteHash bytes;
     for (std::size_t offset = 0; offset < facts_.size;) {
         const std::size_t got = readWindow(offset, facts_.size);
         std::string_view window(buffer_.data(), got);
@@ -101,12 +105,11 @@ void LogFile::readText(const std::function<void(std::string_view)> &use) {
             std::memchr(window.data(), 0, window.size()) != nullptr)
             cannotOpen(); // shorter than it was, or a zero byte where there was text
         window = window.substr(0, cutSlice(window, sliceBytes_));
-        examiner.add(window);
+        bytes.add(window);
         use(window);
         offset += window.size();
     }
-    const LogFacts again = examiner.facts();
-    if (again.fingerprint != facts_.fingerprint || again.encoding != facts_.encoding)
+    if (bytes.value() != bytesHash_)
         cannotOpen();
 }
 

@@ -8,6 +8,7 @@
 #include "core/logtext.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,7 @@ class LogFile {
     std::size_t sliceBytes_;
     std::string buffer_;
     LogFacts facts_;
+    std::uint64_t bytesHash_ = 0; // of the text as examined, to tell a change when reading
 };
 
 } // namespace ltkw

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -15,6 +16,20 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Eight bytes at once, in a 64-bit word loaded from memory (little-endian: the first byte is the
+// lowest).
+namespace swar {
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+// The top bit of each byte of `w` that equals `c`, and no other bit.
+constexpr std::uint64_t equalBytes(std::uint64_t w, unsigned char c) {
+    const std::uint64_t x = w ^ (kOnes * c);
+    return ~(((x & kLows) + kLows) | x) & kHighs;
+}
+} // namespace swar
 
 char32_t windows1252ToUnicode(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F)
@@ -177,13 +192,9 @@ void LogExaminer::add(std::string_view slice) {
     unsigned wordBytes = wordBytes_;
     std::size_t run = run_, longest = longestRun_;
     std::uint64_t normalised = normalisedBytes_;
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char c = p[i];
-        if (c == '\r') {
-            if (i + 1 < n && p[i + 1] == '\n')
-                ++i;
-            c = '\n';
-        }
+
+    // One byte of the normalised text: a CR LF or a lone CR counts as one '\n'.
+    auto pushByte = [&](unsigned char c) {
         if (c == ' ' || c == '\t' || c == '-' || c == '\n') {
             longest = std::max(longest, run);
             run = 0;
@@ -197,6 +208,48 @@ void LogExaminer::add(std::string_view slice) {
             word = 0;
             wordBytes = 0;
         }
+    };
+    std::size_t i = 0;
+    while (i < n) {
+        // Eight bytes at a time where they hold no CR: the same hash and runs as byte by byte.
+        if (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if (swar::equalBytes(w, '\r') == 0) {
+                const std::uint64_t breaks = swar::equalBytes(w, '\n') |
+                                             swar::equalBytes(w, ' ') |
+                                             swar::equalBytes(w, '\t') | swar::equalBytes(w, '-');
+                if (breaks == 0) {
+                    run += 8;
+                } else {
+                    int previous = -1;
+                    for (std::uint64_t rest = breaks; rest != 0; rest &= rest - 1) {
+                        const int at = std::countr_zero(rest) / 8;
+                        run += static_cast<std::size_t>(at - previous - 1);
+                        longest = std::max(longest, run);
+                        run = 0;
+                        previous = at;
+                    }
+                    run = static_cast<std::size_t>(7 - previous);
+                }
+                if (wordBytes == 0) {
+                    hash = mix(hash, w);
+                } else {
+                    hash = mix(hash, word | (w << (8 * wordBytes)));
+                    word = w >> (64 - 8 * wordBytes);
+                }
+                normalised += 8;
+                i += 8;
+                continue;
+            }
+        }
+        unsigned char c = p[i++];
+        if (c == '\r') {
+            if (i < n && p[i] == '\n')
+                ++i;
+            c = '\n';
+        }
+        pushByte(c);
     }
     hash_ = hash;
     word_ = word;
@@ -214,6 +267,29 @@ LogFacts LogExaminer::facts() const {
     facts.fingerprint = mix(mix(hash_, word_), normalisedBytes_);
     facts.longestUnbrokenRun = std::max(longestRun_, run_);
     return facts;
+}
+
+void ByteHash::add(std::string_view bytes) {
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    // Four independent lanes, so that the multiplications do not wait for one another.
+    for (; i + 32 <= n; i += 32)
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i + 8 * lane, 8);
+            lanes_[lane] = mix(lanes_[lane], w);
+        }
+    for (; i < n; ++i)
+        lanes_[0] = mix(lanes_[0], p[i]);
+    count_ += n;
+}
+
+std::uint64_t ByteHash::value() const {
+    std::uint64_t h = count_;
+    for (const std::uint64_t lane : lanes_)
+        h = mix(h, lane);
+    return h;
 }
 
 LogFacts examineLog(std::string_view text) {
@@ -241,6 +317,19 @@ std::u16string_view LogDecoder::decode(std::string_view slice) {
         }
     };
     while (p < end) {
+        // Eight plain ASCII characters that hold no line break: widened as they are.
+        if (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if ((w & swar::kHighs) == 0 &&
+                (swar::equalBytes(w, '\r') | swar::equalBytes(w, '\n')) == 0) {
+                for (int k = 0; k < 8; ++k)
+                    out[k] = static_cast<char16_t>(p[k]);
+                p += 8;
+                out += 8;
+                continue;
+            }
+        }
         const unsigned char b = *p;
         if (b < 0x80) {
             ++p;

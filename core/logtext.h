@@ -76,6 +76,18 @@ class LogExaminer {
     std::size_t longestRun_ = 0;
 };
 
+// A hash of bytes exactly as they are, fed slice by slice; equal slices in equal order give
+// equal hashes. It tells whether a file still holds what it held.
+class ByteHash {
+  public:
+    void add(std::string_view bytes);
+    [[nodiscard]] std::uint64_t value() const;
+
+  private:
+    std::uint64_t lanes_[4] = {1, 2, 3, 4};
+    std::uint64_t count_ = 0;
+};
+
 // The facts of a whole text in one go.
 [[nodiscard]] LogFacts examineLog(std::string_view text);
 
