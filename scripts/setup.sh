@@ -10,6 +10,7 @@ LTKW_PACKAGES=(
     fonts-liberation fontconfig
     clang libclang-rt-14-dev libfuzzer-14-dev
     valgrind hyperfine
+    dpkg-dev lintian desktop-file-utils appstream
 )
 
 ltkw_missing_packages() {

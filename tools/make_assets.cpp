@@ -145,17 +145,27 @@ QImage buttonFace(int w, int h, QColor top, QColor bottom, QColor ink, const QSt
     return image;
 }
 
-QImage icon() {
-    QImage image(64, 64, QImage::Format_ARGB32);
+// The programs' icon at `size` pixels: an orange ellipse with a blue L; the log book viewer's
+// carries a small ruled page in its lower right corner.
+QImage icon(int size, bool logbook) {
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0); // drawn on a 64-pixel grid
     p.setPen(QPen(QColor(150, 70, 10), 3));
     p.setBrush(QColor(250, 150, 40));
     p.drawEllipse(QRectF(4, 8, 56, 48));
     p.setPen(QColor(20, 50, 150));
     p.setFont(arial(34, true, true));
-    p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("L"));
+    p.drawText(QRectF(0, 0, 64, 64), Qt::AlignCenter, QStringLiteral("L"));
+    if (logbook) {
+        p.setPen(QPen(QColor(60, 60, 60), 1.5));
+        p.setBrush(QColor(255, 255, 245));
+        p.drawRect(QRectF(38, 36, 22, 26));
+        for (int line = 0; line < 4; ++line)
+            p.drawLine(QPointF(42, 42 + 5 * line), QPointF(56, 42 + 5 * line));
+    }
     return image;
 }
 
@@ -281,7 +291,15 @@ int main(int argc, char **argv) {
         save(buttonFace(151, 33, QColor(255, 235, 90), QColor(220, 180, 0), QColor(90, 60, 0),
                         "afdrukken"),
              lb + "afdrukken.png") &&
-        save(icon(), lb + "icon.png") && save(icon(), la + "icon.png");
+        save(icon(64, true), lb + "icon.png") && save(icon(64, false), la + "icon.png");
+    // The menu icons, in the sizes desktops ask for.
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString folder =
+            root + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(size);
+        QDir().mkpath(folder);
+        ok = ok && save(icon(size, false), folder + "letterkwast.png") &&
+             save(icon(size, true), folder + "letterkwast-logboek.png");
+    }
 
     const QImage picture = splash();
     ok = ok && save(picture, la + "splash.png");

@@ -1,0 +1,51 @@
+# Installing the two programs as desktop programs: binaries, a menu entry for each (started in
+# the game's folder, where the log folder and the game lie), icons, AppStream metainfo, and the
+# Debian package built from the same rules (cpack -G DEB).
+include(GNUInstallDirs)
+
+set(LTKW_GAME_DIR "${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/games/letterkwast" CACHE PATH
+    "The game's folder: the menu entries start both programs there")
+
+install(TARGETS LTKW_LOG Letterkwast RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(entry nl.letterkwast.Letterkwast nl.letterkwast.Logboek)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${entry}.desktop.in
+                   ${CMAKE_BINARY_DIR}/dist/${entry}.desktop @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/dist/${entry}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endforeach()
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/nl.letterkwast.Letterkwast.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/icons/hicolor
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian wants a compressed changelog beside the copyright.
+set(LTKW_CHANGELOG ${CMAKE_BINARY_DIR}/dist/changelog.gz)
+add_custom_command(OUTPUT ${LTKW_CHANGELOG}
+    COMMAND gzip -n -9 -c ${CMAKE_CURRENT_LIST_DIR}/changelog > ${LTKW_CHANGELOG}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog)
+add_custom_target(ltkw_changelog ALL DEPENDS ${LTKW_CHANGELOG})
+install(FILES ${LTKW_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME letterkwast)
+set(CPACK_PACKAGE_VENDOR "Team Letterkwast")
+set(CPACK_PACKAGE_CONTACT "Team Letterkwast <team@letterkwast.nl>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spelling game launcher and log book viewer for children")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Letterkwast starts the Letterkwast spelling game from a shaped splash window."
+    "Its log book viewer lists the game's log books, shows one, saves it again"
+    "under a new name, deletes it after a confirmation and prints it on the"
+    "default printer.")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so no library dependency names them: Qt's window-system plugins, the
+# metric-compatible Arial, and the print system.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, fontconfig")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, qt6-wayland")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SET_DESTDIR OFF)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
