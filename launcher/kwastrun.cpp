@@ -11,6 +11,7 @@ TForm1::TForm1(GameStarter startGame, QWidget *parent)
     : QWidget(parent), startGame_(std::move(startGame)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Splash"));
+    setAccessibleName(QStringLiteral("Letterkwast"));
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -23,6 +24,7 @@ TForm1::TForm1(GameStarter startGame, QWidget *parent)
 
     ShapedImage1 = new TShapedImage(this);
     ShapedImage1->setObjectName(QStringLiteral("ShapedImage1"));
+    ShapedImage1->setAccessibleName(tr("Letterkwast wordt geladen..."));
     ShapedImage1->setTransparent(true);
     ShapedImage1->setPicture(QPixmap(QStringLiteral(":/launcher/splash.png")));
     QFile outline(QStringLiteral(":/launcher/splash_outline.bin"));

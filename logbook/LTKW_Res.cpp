@@ -52,8 +52,10 @@ template <typename W> W *place(W *widget, int left, int top, int width, int heig
     return widget;
 }
 
-ltkw::Picture *picture(QWidget *parent, const char *name, int left, int top, bool transparent) {
+ltkw::Picture *picture(QWidget *parent, const char *name, int left, int top, bool transparent,
+                       const QString &shows) {
     auto *p = new ltkw::Picture(parent);
+    p->setAccessibleName(shows);
     p->move(left, top);
     p->setTransparent(transparent);
     p->setPicture(asset(name));
@@ -61,8 +63,9 @@ ltkw::Picture *picture(QWidget *parent, const char *name, int left, int top, boo
 }
 
 ltkw::ImageButton *imageButton(QWidget *parent, const char *objectName, const char *face, int left,
-                               int top) {
+                               int top, const QString &word) {
     auto *b = new ltkw::ImageButton(parent);
+    b->setAccessibleName(word); // the word on its face
     b->setObjectName(QLatin1String(objectName));
     b->move(left, top);
     b->setPicture(asset(face));
@@ -126,24 +129,24 @@ void TLog1::createControls() {
     Frame1->setActived(true);
     Frame1->setActiveBitmap(asset("parchment.png"));
 
-    Image7 = picture(client_, "title.png", 56, 6, true);
+    Image7 = picture(client_, "title.png", 56, 6, true, QStringLiteral("Letterkwast Kiem"));
     Image7->setStretch(true);
-    Stop = imageButton(client_, "Stop", "stop.png", 272, 63);
+    Stop = imageButton(client_, "Stop", "stop.png", 272, 63, QStringLiteral("stop"));
     Label3 = label(client_, tr("Een spel van team Letterkwast"), arial(8, true), {60, 38, 175, 14});
     Label3->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Image1 = picture(client_, "studio.png", 477, 8, true);
-    Terug = imageButton(client_, "Terug", "terug.png", 56, 63);
+    Image1 = picture(client_, "studio.png", 477, 8, true, tr("Logo van de studio"));
+    Terug = imageButton(client_, "Terug", "terug.png", 56, 63, QStringLiteral("terug"));
     Terug->hide();
     Label1 = label(client_, QStringLiteral("Logboek"), arial(14, true), {328, 10, 82, 22});
 
     Panel1 = panel(client_, "Panel1");
-    Image2 = picture(Panel1, "bullet.png", 269, 17, true);
+    Image2 = picture(Panel1, "bullet.png", 269, 17, true, tr("Groen blokje"));
     Label2 = label(Panel1,
                    QStringLiteral("Klik op de naam van het gewenste bestand. De inhoud van het "
                                   "bestand wordt automatisch getoond."),
                    arial(8, true), {269, 53, 200, 42});
     Label2->setWordWrap(true);
-    Image8 = picture(Panel1, "publisher.png", 276, 240, true);
+    Image8 = picture(Panel1, "publisher.png", 276, 240, true, tr("Logo van de uitgeverij"));
     FileListBox1 = place(new TFileListBox(Panel1), 16, 16, 233, 430);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setFont(arial(10, true));
@@ -151,10 +154,13 @@ void TLog1::createControls() {
     FileListBox1->viewport()->installEventFilter(this);
 
     Panel3 = panel(client_, "Panel3");
-    opnieuw_opslaan = imageButton(Panel3, "opnieuw_opslaan", "opslaan.png", 16, 413);
-    verwijderen = imageButton(Panel3, "verwijderen", "verwijderen.png", 193, 413);
+    opnieuw_opslaan = imageButton(Panel3, "opnieuw_opslaan", "opslaan.png", 16, 413,
+                                  QStringLiteral("opslaan als..."));
+    verwijderen = imageButton(Panel3, "verwijderen", "verwijderen.png", 193, 413,
+                              QStringLiteral("verwijderen"));
     verwijderen->setStretch(true);
-    afdrukken = imageButton(Panel3, "afdrukken", "afdrukken.png", 370, 413);
+    afdrukken = imageButton(Panel3, "afdrukken", "afdrukken.png", 370, 413,
+                            QStringLiteral("afdrukken"));
     Memo1 = place(new ltkw::Memo(QStringLiteral("Memo1"), Panel3), 16, 16, 505, 385);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     // Plain text drawn without kerning, as the classic edit control draws it; it also lays out

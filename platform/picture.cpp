@@ -1,12 +1,36 @@
 #include "platform/picture.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBitmap>
 #include <QImage>
 #include <QPainter>
 
 namespace ltkw {
+namespace {
 
-Picture::Picture(QWidget *parent) : QWidget(parent) {}
+// What a screen reader is told a picture is: an image button is a push button, any other
+// picture a graphic. Their names are the words on them (accessibleName).
+QAccessibleInterface *pictureAccessible(const QString &className, QObject *object) {
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget == nullptr)
+        return nullptr;
+    if (className == QLatin1String("ltkw::ImageButton"))
+        return new QAccessibleWidget(widget, QAccessible::Button);
+    if (className == QLatin1String("ltkw::Picture") || className == QLatin1String("TShapedImage"))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    return nullptr;
+}
+
+} // namespace
+
+Picture::Picture(QWidget *parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(pictureAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
 
 void Picture::setPicture(const QPixmap &pixmap) {
     source_ = pixmap;

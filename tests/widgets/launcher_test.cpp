@@ -1,6 +1,7 @@
 #include "launcher/ShapedImage.h"
 #include "launcher/kwastrun.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -227,6 +228,18 @@ TEST(ShapedImage, AnOutlineBeyondSixteenBitsGivesNoRegion) {
     EXPECT_FALSE(image->Mask()->region.has_value());
     EXPECT_EQ(image->lastMaskError(), ltkw::region::Error::OutOfRange);
     EXPECT_TRUE(form.mask().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Splash, HasAnAccessibleName) {
+    TForm1 form([] {});
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(form.findChild<TShapedImage *>());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Letterkwast wordt geladen..."));
+    EXPECT_EQ(a->role(), QAccessible::Graphic);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/image_button.h"
 #include "support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
@@ -487,6 +488,36 @@ TEST(FileList, NamesStartTwoPixelsFromTheLeft) {
                 break;
             }
     EXPECT_EQ(firstInk, 2 + bearing);
+}
+
+} // namespace
+
+namespace {
+
+// A screen reader can say what each picture shows and what each image button does.
+TEST(LogWindow, PicturesAndImageButtonsHaveAccessibleNamesAndRoles) {
+    WorkingDirectory wd;
+    TLog1 w;
+    showWindow(w);
+    struct Expected {
+        QWidget *widget;
+        const char *name;
+        QAccessible::Role role;
+    };
+    for (const Expected &e : {Expected{w.Stop, "stop", QAccessible::Button},
+                              Expected{w.Terug, "terug", QAccessible::Button},
+                              Expected{w.opnieuw_opslaan, "opslaan als...", QAccessible::Button},
+                              Expected{w.verwijderen, "verwijderen", QAccessible::Button},
+                              Expected{w.afdrukken, "afdrukken", QAccessible::Button},
+                              Expected{w.Image7, "Letterkwast Kiem", QAccessible::Graphic},
+                              Expected{w.Image1, "Logo van de studio", QAccessible::Graphic},
+                              Expected{w.Image2, "Groen blokje", QAccessible::Graphic},
+                              Expected{w.Image8, "Logo van de uitgeverij", QAccessible::Graphic}}) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(e.widget);
+        ASSERT_NE(a, nullptr) << e.name;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(e.name));
+        EXPECT_EQ(a->role(), e.role) << e.name;
+    }
 }
 
 } // namespace
