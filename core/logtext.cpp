@@ -422,8 +422,7 @@ LogEncoding LogEncoder::encode(const Paragraphs &paragraphs, const Sink &sink) c
         if (!fits)
             encoding = LogEncoding::Utf8;
     }
-    std::string piece;
-    piece.reserve(kPieceBytes + kPieceBytes / 16);
+    std::string piece; // grows to about kPieceBytes once and is reused from then on
     bool first = true;
     paragraphs([&](std::u16string_view text) {
         if (!first)

@@ -33,14 +33,19 @@ std::vector<std::u16string> paragraphsOf(const std::u16string &memo) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size < 2)
         return 0;
-    const std::size_t sliceBytes = data[0] % 16; // small slices stress every boundary
+    // Small slices stress every boundary; a large input gets a few dozen of them at most, so
+    // that one input does not cost thousands of reads.
+    const std::size_t sliceBytes = (size < 1024 ? 0 : size / 32) + data[0] % 16;
     const std::size_t capacity = data[1] < 8 ? data[1] : ltkw::kMemoCapacity;
     const std::string_view bytes(reinterpret_cast<const char *>(data) + 2, size - 2);
     const std::string_view text = ltkw::untilZeroByte(bytes);
 
-    const int fd = ::memfd_create("log", MFD_CLOEXEC);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    // One file in memory for every input, as the log the viewer opens.
+    static const int file = ::memfd_create("log", MFD_CLOEXEC);
+    if (file < 0 || ::ftruncate(file, 0) != 0 ||
+        ::pwrite(file, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
         std::abort();
+    const int fd = ::dup(file);
     std::u16string memo;
     ltkw::LogFacts facts;
     try {
