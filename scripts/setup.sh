@@ -11,6 +11,7 @@ LTKW_PACKAGES=(
     clang libclang-rt-14-dev libfuzzer-14-dev
     valgrind hyperfine
     dpkg-dev lintian desktop-file-utils appstream
+    weston qt6-wayland
 )
 
 ltkw_missing_packages() {

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The programs on a Wayland desktop, under a private headless weston: the viewer and the
+# launcher run natively, the launcher shaped through its alpha; with an X display too, the
+# launcher takes the X display and stands centred there.
+source "$(dirname "$0")/lib.sh"
+
+socket=ltkw-wayland-$$
+# The pixman renderer: weston's screenshooter needs a renderer that keeps pixels.
+weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 \
+    --socket="$socket" --debug --idle-time=0 >"$WORK.weston" 2>&1 &
+weston_pid=$!
+wait_for 10 test -S "$XDG_RUNTIME_DIR/$socket" || { cat "$WORK.weston"; }
+mkdir -p "$WORK/shots"
+shot() { # the screen as a PNG; prints its path
+    rm -f "$WORK/shots"/*.png
+    (cd "$WORK/shots" && WAYLAND_DISPLAY=$socket timeout 10 weston-screenshooter >/dev/null 2>&1)
+    ls "$WORK/shots"/*.png 2>/dev/null | head -n1
+}
+pixels_of() { # pixels_of PNG COLOUR
+    convert "$1" -alpha off -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+
+mkdir -p "$WORK/Logboek"
+printf 'Speler: Sanne\r\n' > "$WORK/Logboek/sanne.log"
+(cd "$WORK" && exec env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
+    "$BIN/LTKW_LOG" >"$WORK.viewer" 2>&1) &
+viewer=$!
+sleep 3
+check "the viewer runs natively on Wayland" alive $viewer
+picture=$(shot)
+check "and shows its panel" test "$(pixels_of "$picture" '#FFCD78')" -gt 100000
+kill $viewer; wait $viewer 2>/dev/null
+sleep 0.5
+empty=$(shot)
+white_before=$(pixels_of "$empty" '#FFFFFF')
+
+# Native, as on a Wayland session without XWayland: no X display, no platform chosen.
+(cd "$WORK" && exec env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$socket" \
+    XDG_SESSION_TYPE=wayland "$BIN/Letterkwast" >"$WORK.launcher" 2>&1) &
+launcher=$!
+sleep 3
+check "the launcher runs natively on Wayland" alive $launcher
+picture=$(shot)
+cp "$picture" "$BUILD_DIR/screenshot-launcher-wayland.png" 2>/dev/null
+check "the splash shows its ellipse and figure" bash -c \
+    "[[ $(pixels_of "$picture" '#FA9628') -gt 5000 && $(pixels_of "$picture" '#3264DC') -gt 5000 ]]"
+# The picture's white ground (60,000 pixels) lies outside the outline: none of it shows.
+check "outside the outline the compositor's background shows" \
+    test $(($(pixels_of "$picture" '#FFFFFF') - white_before)) -lt 500
+kill $launcher; wait $launcher 2>/dev/null
+
+# Both displays: the launcher takes the X display, where it can place its window.
+(cd "$WORK" && exec env -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland \
+    "$BIN/Letterkwast" >"$WORK.launcher" 2>&1) &
+APP_PID=$!
+check "with an X display too, the splash opens there" \
+    bash -c "timeout 10 xdotool search --sync --onlyvisible --name '^Splash' >/dev/null"
+id=$(xdotool search --onlyvisible --name '^Splash' | head -n1)
+geometry() { xdotool getwindowgeometry --shell "$id" | sed -n "s/^$1=//p"; }
+check "centred on the X screen" test "$(geometry X),$(geometry Y)" = "442,360"
+
+kill $weston_pid 2>/dev/null; wait $weston_pid 2>/dev/null
+e2e_finish
