@@ -44,7 +44,7 @@ QFont arial(int points, bool bold) {
 }
 
 QPixmap asset(const char *name) {
-    return QPixmap(QStringLiteral(":/logbook/") + QLatin1String(name));
+    return ltkw::loadPicture(QStringLiteral(":/logbook/") + QLatin1String(name));
 }
 
 template <typename W> W *place(W *widget, int left, int top, int width, int height) {

@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QBitmap>
+#include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -23,6 +25,19 @@ QAccessibleInterface *pictureAccessible(const QString &className, QObject *objec
 }
 
 } // namespace
+
+QPixmap loadPicture(const QString &path) {
+    if (qApp != nullptr && qApp->devicePixelRatio() > 1 && path.endsWith(QLatin1String(".png"))) {
+        QString sharp = path;
+        sharp.insert(sharp.size() - 4, QLatin1String("@2x"));
+        QPixmap pixmap;
+        if (QFile::exists(sharp) && pixmap.load(sharp)) {
+            pixmap.setDevicePixelRatio(2);
+            return pixmap;
+        }
+    }
+    return QPixmap(path);
+}
 
 Picture::Picture(QWidget *parent) : QWidget(parent) {
     static const bool factoryInstalled = [] {

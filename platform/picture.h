@@ -5,6 +5,10 @@
 
 namespace ltkw {
 
+// A picture asset: on a screen scaled by more than one, its twice-as-large drawing
+// ("name@2x.png" beside "name.png") when there is one, so that it stays sharp.
+[[nodiscard]] QPixmap loadPicture(const QString &path);
+
 // A fixed picture. It sizes itself to its image; with stretch on it fills its own size instead.
 // A transparent picture leaves unpainted every pixel of its bottom-left pixel's colour.
 class Picture : public QWidget {

@@ -18,6 +18,10 @@
 
 namespace {
 
+// Pictures are drawn once at 1x and once at 2x (file@2x.png): the same drawing in logical
+// coordinates on an image with twice the pixels, for screens scaled by two.
+int g_scale = 1;
+
 QFont arial(int pixels, bool bold, bool italic = false) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(pixels);
@@ -26,7 +30,9 @@ QFont arial(int pixels, bool bold, bool italic = false) {
     return font;
 }
 
-bool save(const QImage &image, const QString &path) {
+bool save(const QImage &image, QString path) {
+    if (image.devicePixelRatio() > 1)
+        path.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
     if (!image.save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
@@ -66,11 +72,17 @@ QImage parchment() {
             const int index = std::clamp(static_cast<int>(v * 16), 0, 15);
             image.setPixel(x, y, static_cast<uint>(index));
         }
-    return image;
+    if (g_scale == 1)
+        return image;
+    // A texture: each of its pixels becomes a block of pixels.
+    QImage scaled = image.scaled(size * g_scale, size * g_scale);
+    scaled.setDevicePixelRatio(g_scale);
+    return scaled;
 }
 
 QImage canvas(int w, int h, QColor ground = Qt::white) {
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image(w * g_scale, h * g_scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(g_scale);
     image.fill(ground);
     return image;
 }
@@ -132,7 +144,7 @@ QImage buttonFace(int w, int h, QColor top, QColor bottom, QColor ink, const QSt
     QLinearGradient fill(0, 0, 0, h);
     fill.setColorAt(0, top);
     fill.setColorAt(1, bottom);
-    p.fillRect(image.rect(), fill);
+    p.fillRect(QRect(0, 0, w, h), fill);
     p.setPen(top.lighter(130));
     p.drawLine(0, 0, w - 1, 0);
     p.drawLine(0, 0, 0, h - 1);
@@ -141,7 +153,7 @@ QImage buttonFace(int w, int h, QColor top, QColor bottom, QColor ink, const QSt
     p.drawLine(0, h - 1, w - 1, h - 1);
     p.setPen(ink);
     p.setFont(arial(17, true));
-    p.drawText(image.rect(), Qt::AlignCenter, word);
+    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, word);
     return image;
 }
 
@@ -272,30 +284,35 @@ int main(int argc, char **argv) {
     QDir().mkpath(la);
 
     const QColor ink(255, 255, 255);
-    bool ok =
-        save(parchment(), lb + "parchment.png") && save(titleLogo(), lb + "title.png") &&
-        save(badge(128, 78, QColor(150, 70, 180), "studio", "beeld en geluid"),
-             lb + "studio.png") &&
-        save(badge(236, 86, QColor(60, 160, 80), "uitgeverij", "spelend leren lezen"),
-             lb + "publisher.png") &&
-        save(bullet(), lb + "bullet.png") &&
-        save(buttonFace(152, 32, QColor(240, 80, 70), QColor(150, 10, 10), ink, "stop"),
-             lb + "stop.png") &&
-        save(buttonFace(151, 33, QColor(215, 210, 90), QColor(140, 130, 20), QColor(50, 50, 0),
-                        "terug"),
-             lb + "terug.png") &&
-        save(buttonFace(151, 33, QColor(90, 140, 240), QColor(20, 50, 160), ink, "opslaan als..."),
-             lb + "opslaan.png") &&
-        save(buttonFace(151, 33, QColor(255, 170, 70), QColor(210, 100, 10), ink, "verwijderen"),
-             lb + "verwijderen.png") &&
-        save(buttonFace(151, 33, QColor(255, 235, 90), QColor(220, 180, 0), QColor(90, 60, 0),
-                        "afdrukken"),
-             lb + "afdrukken.png") &&
-        save(icon(64, true), lb + "icon.png") && save(icon(64, false), la + "icon.png");
+    bool ok = true;
+    for (const int scale : {1, 2}) {
+        g_scale = scale;
+        ok = ok && save(parchment(), lb + "parchment.png") && save(titleLogo(), lb + "title.png") &&
+             save(badge(128, 78, QColor(150, 70, 180), "studio", "beeld en geluid"),
+                  lb + "studio.png") &&
+             save(badge(236, 86, QColor(60, 160, 80), "uitgeverij", "spelend leren lezen"),
+                  lb + "publisher.png") &&
+             save(bullet(), lb + "bullet.png") &&
+             save(buttonFace(152, 32, QColor(240, 80, 70), QColor(150, 10, 10), ink, "stop"),
+                  lb + "stop.png") &&
+             save(buttonFace(151, 33, QColor(215, 210, 90), QColor(140, 130, 20), QColor(50, 50, 0),
+                             "terug"),
+                  lb + "terug.png") &&
+             save(buttonFace(151, 33, QColor(90, 140, 240), QColor(20, 50, 160), ink,
+                             "opslaan als..."),
+                  lb + "opslaan.png") &&
+             save(buttonFace(151, 33, QColor(255, 170, 70), QColor(210, 100, 10), ink,
+                             "verwijderen"),
+                  lb + "verwijderen.png") &&
+             save(buttonFace(151, 33, QColor(255, 235, 90), QColor(220, 180, 0), QColor(90, 60, 0),
+                             "afdrukken"),
+                  lb + "afdrukken.png");
+    }
+    g_scale = 1;
+    ok = ok && save(icon(64, true), lb + "icon.png") && save(icon(64, false), la + "icon.png");
     // The menu icons, in the sizes desktops ask for.
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        const QString folder =
-            root + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(size);
+        const QString folder = root + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(size);
         QDir().mkpath(folder);
         ok = ok && save(icon(size, false), folder + "letterkwast.png") &&
              save(icon(size, true), folder + "letterkwast-logboek.png");
