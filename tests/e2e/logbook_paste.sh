@@ -35,19 +35,18 @@ sleep 0.3
 check "the context menu with nothing to paste" viewer_alive
 check "and the text is as it was" test "$(memo_text)" == 'Speler: Sanne'
 
-# Text to paste: each way pastes it once.
-printf 'plak' | xclip -i -selection clipboard
-sleep 0.2
-click_at $MEMO_X $MEMO_Y
-xdotool key ctrl+End ctrl+v
-sleep 0.3
-check "Ctrl+V pastes the clipboard" test "$(memo_text)" == $'Speler: Sanne\nplak'
-printf 'X' | xclip -i -selection clipboard
-sleep 0.2
-click_at $MEMO_X $MEMO_Y
-xdotool key ctrl+End shift+Insert
-sleep 0.3
-check "Shift+Insert pastes the clipboard" test "$(memo_text)" == $'Speler: Sanne\nplakX'
+# Text to paste: each way pastes it once, after what is there.
+expected='Speler: Sanne'$'\n'
+for way in "ctrl+v plak" "shift+Insert X"; do
+    read -r keys text <<<"$way"
+    printf '%s' "$text" | xclip -i -selection clipboard
+    sleep 0.2
+    click_at $MEMO_X $MEMO_Y
+    xdotool key ctrl+End "$keys"
+    sleep 0.3
+    expected+=$text
+    check "$keys pastes the clipboard" test "$(memo_text)" == "$expected"
+done
 
 check "nothing on disk changed" cmp -s "$WORK/Logboek/sanne.log" "$WORK/original"
 e2e_finish
