@@ -50,8 +50,8 @@ std::size_t LogFile::readWindow(std::size_t offset, std::size_t limit) {
     const std::size_t wanted = std::min(buffer_.size(), limit - offset);
     std::size_t got = 0;
     while (got < wanted) {
-        const ssize_t n = ::pread(fd_, buffer_.data() + got, wanted - got,
-                                  static_cast<off_t>(offset + got));
+        const ssize_t n =
+            ::pread(fd_, buffer_.data() + got, wanted - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -72,25 +72,21 @@ void LogFile::examine(std::size_t capacity) {
     for (std::size_t offset = 0;;) {
         const std::size_t got = readWindow(offset, limit);
         std::string_view window(buffer_.data(), got);
-        const bool ends = got < buffer_.size();
-        if (const void *zero = std::memchr(window.data(), 0, window.size())) {
-            window = window.substr(0, static_cast<std::size_t>(
-                                          static_cast<const char *>(zero) - window.data()));
-        } else if (!ends) {
-            // The window is full: cut the slice, keeping the rest for the next one.
+        const void *zero = std::memchr(window.data(), 0, window.size());
+        // The text ends at a zero byte, or where the file (or the look at it) ends.
+        const bool last = zero != nullptr || got < buffer_.size();
+        if (zero != nullptr)
+            window = window.substr(
+                0, static_cast<std::size_t>(static_cast<const char *>(zero) - window.data()));
+        else if (!last)
             window = window.substr(0, cutSlice(window, sliceBytes_));
-            if (offset + window.size() > capacity)
-                throw LogFileError(LogFileError::Kind::TooLarge, path_);
-            examiner.add(window);
-            bytes.add(window);
-            offset += window.size();
-            continue;
-        }
         if (offset + window.size() > capacity)
             throw LogFileError(LogFileError::Kind::TooLarge, path_);
         examiner.add(window);
         bytes.add(window);
-        break;
+        offset += window.size();
+        if (last)
+            break;
     }
     facts_ = examiner.facts();
     bytesHash_ = bytes.value();

@@ -183,8 +183,7 @@ void LogExaminer::add(std::string_view slice) {
     size_ += slice.size();
     if (validUtf8_ && !isValidUtf8(slice))
         validUtf8_ = false;
-    if (validUtf8_ && !holdsLineSeparator_ &&
-        slice.find("\xE2\x80\xA8") != std::string_view::npos)
+    if (validUtf8_ && !holdsLineSeparator_ && slice.find("\xE2\x80\xA8") != std::string_view::npos)
         holdsLineSeparator_ = true;
     const auto *p = reinterpret_cast<const unsigned char *>(slice.data());
     const std::size_t n = slice.size();
@@ -216,8 +215,7 @@ void LogExaminer::add(std::string_view slice) {
             std::uint64_t w;
             std::memcpy(&w, p + i, 8);
             if (swar::equalBytes(w, '\r') == 0) {
-                const std::uint64_t breaks = swar::equalBytes(w, '\n') |
-                                             swar::equalBytes(w, ' ') |
+                const std::uint64_t breaks = swar::equalBytes(w, '\n') | swar::equalBytes(w, ' ') |
                                              swar::equalBytes(w, '\t') | swar::equalBytes(w, '-');
                 if (breaks == 0) {
                     run += 8;
@@ -372,8 +370,8 @@ LogEncoder::LogEncoder(LogEncoding preferred, bool separatorsAreBreaks)
 
 bool LogEncoder::fitsWindows1252(std::u16string_view text) const {
     for (const char16_t unit : text) {
-        const bool lineBreak = unit == kParagraphSeparator ||
-                               (unit == kLineSeparator && separatorsAreBreaks_);
+        const bool lineBreak =
+            unit == kParagraphSeparator || (unit == kLineSeparator && separatorsAreBreaks_);
         if (!lineBreak && !unicodeToWindows1252(unit))
             return false;
     }

@@ -159,8 +159,8 @@ void TLog1::createControls() {
     verwijderen = imageButton(Panel3, "verwijderen", "verwijderen.png", 193, 413,
                               QStringLiteral("verwijderen"));
     verwijderen->setStretch(true);
-    afdrukken = imageButton(Panel3, "afdrukken", "afdrukken.png", 370, 413,
-                            QStringLiteral("afdrukken"));
+    afdrukken =
+        imageButton(Panel3, "afdrukken", "afdrukken.png", 370, 413, QStringLiteral("afdrukken"));
     Memo1 = place(new ltkw::Memo(QStringLiteral("Memo1"), Panel3), 16, 16, 505, 385);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     // Plain text drawn without kerning, as the classic edit control draws it; it also lays out
@@ -182,8 +182,7 @@ void TLog1::createControls() {
         pressHandlers[] = {
             {Stop, {&TLog1::StopMouseDown, &TLog1::StopMouseUp}},
             {Terug, {&TLog1::TerugMouseDown, &TLog1::TerugMouseUp}},
-            {opnieuw_opslaan,
-             {&TLog1::opnieuw_opslaanMouseDown, &TLog1::opnieuw_opslaanMouseUp}},
+            {opnieuw_opslaan, {&TLog1::opnieuw_opslaanMouseDown, &TLog1::opnieuw_opslaanMouseUp}},
             {verwijderen, {&TLog1::verwijderenMouseDown, &TLog1::verwijderenMouseUp}},
             {afdrukken, {&TLog1::afdrukkenMouseDown, &TLog1::afdrukkenMouseUp}},
         };

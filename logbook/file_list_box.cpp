@@ -2,12 +2,12 @@
 
 #include "platform/error_report.h"
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QMouseEvent>
 
 #include <cerrno>
 #include <unistd.h>
@@ -31,8 +31,8 @@ class NameDelegate : public QStyledItemDelegate {
         const bool selected = option.state.testFlag(QStyle::State_Selected);
         painter->save();
         painter->setFont(option.font);
-        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText
-                                                      : QPalette::Text));
+        painter->setPen(
+            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(option.rect.adjusted(kTextLeft, 0, 0, 0),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());

@@ -84,9 +84,9 @@ TEST_F(LogFileTest, ALogThatChangesWhileItIsReadCannotBeOpened) {
         const char *name;
         std::string bytes;
     };
-    for (const Change &change : {Change{"shrank", body.substr(0, 100)},
-                                 Change{"zero_byte", std::string(10, '\0') + body},
-                                 Change{"other_text", std::string(5000, 'v')}}) {
+    for (const Change &change :
+         {Change{"shrank", body.substr(0, 100)}, Change{"zero_byte", std::string(10, '\0') + body},
+          Change{"other_text", std::string(5000, 'v')}}) {
         const std::string path = write(std::string(change.name) + ".log", body);
         ltkw::LogFile file(path, ltkw::kMemoCapacity, 256);
         write(std::string(change.name) + ".log", change.bytes);

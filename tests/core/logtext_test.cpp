@@ -121,8 +121,14 @@ TEST(Slices, CutStaysWithinItsBounds) {
     const Case cases[] = {
         {"plain", "abcdefgh", 4, 4},
         {"last_slice", "abc", 4, 3},
-        {"steps_back_to_a_character", "ab\xe2\x82\xac" "cd", 4, 2},
-        {"four_byte_character", "a\xf0\x9f\x98\x80" "b", 4, 1},
+        {"steps_back_to_a_character",
+         "ab\xe2\x82\xac"
+         "cd",
+         4, 2},
+        {"four_byte_character",
+         "a\xf0\x9f\x98\x80"
+         "b",
+         4, 1},
         {"continuation_run", std::string(64, '\xa0'), 8, 5},
         {"keeps_cr_lf_together", "abc\r\ndef", 4, 5},
         {"lone_cr_at_the_end", "abc\rdef", 4, 4},
@@ -182,8 +188,7 @@ TEST(Facts, FingerprintIgnoresOnlyTheKindOfLineBreak) {
 }
 
 TEST(Encode, RefusesTextThatIsNotUtf8) {
-    EXPECT_THROW((void)ltkw::encodeLog("caf\xe9", LogEncoding::Windows1252),
-                 std::invalid_argument);
+    EXPECT_THROW((void)ltkw::encodeLog("caf\xe9", LogEncoding::Windows1252), std::invalid_argument);
 }
 
 } // namespace

@@ -10,9 +10,9 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 

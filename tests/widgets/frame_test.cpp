@@ -188,7 +188,7 @@ namespace {
 TEST(Frame, PartialBorderPixels) {
     struct Case {
         TFrame::Attach side;
-            const char *top, *right, *bottom, *left;
+        const char *top, *right, *bottom, *left;
     };
     // On a 10 x 6 frame: r = 9, b = 5. Each string gives the colours along one edge (F first,
     // S second, - none), top and bottom from left to right, right and left from top to bottom.
@@ -273,11 +273,10 @@ TEST(Frame, AlignFollowsTheParent) {
         TFrame::Align align;
         QRect expected;
     };
-    for (const Case &c : {Case{TFrame::Align::Top, {0, 0, 400, 20}},
-                          Case{TFrame::Align::Bottom, {0, 280, 400, 20}},
-                          Case{TFrame::Align::Left, {0, 0, 50, 300}},
-                          Case{TFrame::Align::Right, {350, 0, 50, 300}},
-                          Case{TFrame::Align::Client, {0, 0, 400, 300}}}) {
+    for (const Case &c :
+         {Case{TFrame::Align::Top, {0, 0, 400, 20}}, Case{TFrame::Align::Bottom, {0, 280, 400, 20}},
+          Case{TFrame::Align::Left, {0, 0, 50, 300}}, Case{TFrame::Align::Right, {350, 0, 50, 300}},
+          Case{TFrame::Align::Client, {0, 0, 400, 300}}}) {
         host.frame->setAlign(TFrame::Align::None);
         host.parent.resize(300, 200);
         host.frame->setGeometry(10, 10, 50, 20);

@@ -236,7 +236,8 @@ namespace {
 
 TEST(Splash, HasAnAccessibleName) {
     TForm1 form([] {});
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(form.findChild<TShapedImage *>());
+    QAccessibleInterface *a =
+        QAccessible::queryAccessibleInterface(form.findChild<TShapedImage *>());
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Letterkwast wordt geladen..."));
     EXPECT_EQ(a->role(), QAccessible::Graphic);

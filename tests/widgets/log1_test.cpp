@@ -438,13 +438,12 @@ TEST(LogWindow, PressHandlersGiveThePressEffect) {
         void (TLog1::*down)();
         void (TLog1::*up)();
     };
-    for (const Pair &p : {Pair{w.Terug, &TLog1::TerugMouseDown, &TLog1::TerugMouseUp},
-                          Pair{w.opnieuw_opslaan, &TLog1::opnieuw_opslaanMouseDown,
-                               &TLog1::opnieuw_opslaanMouseUp},
-                          Pair{w.verwijderen, &TLog1::verwijderenMouseDown,
-                               &TLog1::verwijderenMouseUp},
-                          Pair{w.afdrukken, &TLog1::afdrukkenMouseDown, &TLog1::afdrukkenMouseUp},
-                          Pair{w.Stop, &TLog1::StopMouseDown, nullptr}}) {
+    for (const Pair &p :
+         {Pair{w.Terug, &TLog1::TerugMouseDown, &TLog1::TerugMouseUp},
+          Pair{w.opnieuw_opslaan, &TLog1::opnieuw_opslaanMouseDown, &TLog1::opnieuw_opslaanMouseUp},
+          Pair{w.verwijderen, &TLog1::verwijderenMouseDown, &TLog1::verwijderenMouseUp},
+          Pair{w.afdrukken, &TLog1::afdrukkenMouseDown, &TLog1::afdrukkenMouseUp},
+          Pair{w.Stop, &TLog1::StopMouseDown, nullptr}}) {
         const QPoint at = p.image->pos();
         (w.*p.down)();
         EXPECT_EQ(p.image->pos(), at + QPoint(1, 1)) << p.image->objectName().toStdString();

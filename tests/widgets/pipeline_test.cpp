@@ -25,9 +25,21 @@ namespace {
 // A log made of the pieces that have broken decoders before: runs of UTF-8 continuation
 // bytes, characters that straddle slice boundaries, runs of lone CRs, zero bytes, separators.
 std::string generatedLog(std::mt19937 &random, std::size_t longRun) {
-    static const char *const pieces[] = {
-        "woord ", "\r\n", "\r", "\n", "\r\r\r\r", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
-        "\xe9", "\x80\x81\x8d", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x82", "-", "\t"};
+    static const char *const pieces[] = {"woord ",
+                                         "\r\n",
+                                         "\r",
+                                         "\n",
+                                         "\r\r\r\r",
+                                         "\xc3\xa9",
+                                         "\xe2\x82\xac",
+                                         "\xf0\x9f\x98\x80",
+                                         "\xe9",
+                                         "\x80\x81\x8d",
+                                         "\xe2\x80\xa8",
+                                         "\xe2\x80\xa9",
+                                         "\xe2\x82",
+                                         "-",
+                                         "\t"};
     std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
     std::string log;
     const std::size_t count = random() % 60;

@@ -39,7 +39,8 @@ const std::map<QString, std::string> kLogs = {
                                 "e \x80 5\r\nru\xefne\r\n"},
     {QStringLiteral("leeg.log"), ""},
     {QStringLiteral("lang.log"), std::string(20000, '\xa0') + "\r\n" + std::string(300, 'x')},
-    {QStringLiteral("regels.log"), [] {
+    {QStringLiteral("regels.log"),
+     [] {
          std::string s;
          for (int i = 0; i < 300; ++i)
              s += "regel " + std::to_string(i) + (i % 3 ? "\n" : "\r");
@@ -60,17 +61,17 @@ void writeLogs(const QDir &folder) {
     }
 }
 
-const Qt::Key kKeys[] = {Qt::Key_A,      Qt::Key_Z,     Qt::Key_Return,   Qt::Key_Tab,
-                         Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left,  Qt::Key_Right,
-                         Qt::Key_Up,     Qt::Key_Down,  Qt::Key_Home,     Qt::Key_End,
-                         Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Escape, Qt::Key_Menu,
+const Qt::Key kKeys[] = {Qt::Key_A,         Qt::Key_Z,        Qt::Key_Return, Qt::Key_Tab,
+                         Qt::Key_Backspace, Qt::Key_Delete,   Qt::Key_Left,   Qt::Key_Right,
+                         Qt::Key_Up,        Qt::Key_Down,     Qt::Key_Home,   Qt::Key_End,
+                         Qt::Key_PageUp,    Qt::Key_PageDown, Qt::Key_Escape, Qt::Key_Menu,
                          Qt::Key_Space};
 const std::pair<Qt::Key, Qt::KeyboardModifiers> kShortcuts[] = {
-    {Qt::Key_A, Qt::ControlModifier},     {Qt::Key_C, Qt::ControlModifier},
-    {Qt::Key_X, Qt::ControlModifier},     {Qt::Key_V, Qt::ControlModifier},
-    {Qt::Key_Z, Qt::ControlModifier},     {Qt::Key_Y, Qt::ControlModifier},
-    {Qt::Key_Insert, Qt::ShiftModifier},  {Qt::Key_Tab, Qt::ShiftModifier},
-    {Qt::Key_End, Qt::ControlModifier},   {Qt::Key_Home, Qt::ShiftModifier}};
+    {Qt::Key_A, Qt::ControlModifier},    {Qt::Key_C, Qt::ControlModifier},
+    {Qt::Key_X, Qt::ControlModifier},    {Qt::Key_V, Qt::ControlModifier},
+    {Qt::Key_Z, Qt::ControlModifier},    {Qt::Key_Y, Qt::ControlModifier},
+    {Qt::Key_Insert, Qt::ShiftModifier}, {Qt::Key_Tab, Qt::ShiftModifier},
+    {Qt::Key_End, Qt::ControlModifier},  {Qt::Key_Home, Qt::ShiftModifier}};
 const Qt::MouseButton kButtons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
 
 // Sends one random event per turn of the event loop. A context menu that runs a loop of its
@@ -90,7 +91,10 @@ class Driver {
 
   private:
     // Turns still waiting when the driver goes are dropped with its context.
-    void post() { QMetaObject::invokeMethod(&context_, [this] { tick(); }, Qt::QueuedConnection); }
+    void post() {
+        QMetaObject::invokeMethod(
+            &context_, [this] { tick(); }, Qt::QueuedConnection);
+    }
 
     void tick() {
         if (done_)
