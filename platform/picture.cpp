@@ -12,14 +12,15 @@ namespace ltkw {
 namespace {
 
 // What a screen reader is told a picture is: an image button is a push button, any other
-// picture a graphic. Their names are the words on them (accessibleName).
+// picture a graphic. Qt asks with each class of an object's ancestry in turn, so every class
+// derived from Picture is covered. Their names are the words on them (accessibleName).
 QAccessibleInterface *pictureAccessible(const QString &className, QObject *object) {
     auto *widget = qobject_cast<QWidget *>(object);
     if (widget == nullptr)
         return nullptr;
     if (className == QLatin1String("ltkw::ImageButton"))
         return new QAccessibleWidget(widget, QAccessible::Button);
-    if (className == QLatin1String("ltkw::Picture") || className == QLatin1String("TShapedImage"))
+    if (className == QLatin1String("ltkw::Picture"))
         return new QAccessibleWidget(widget, QAccessible::Graphic);
     return nullptr;
 }
