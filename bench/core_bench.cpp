@@ -23,8 +23,9 @@ std::string gameLog(std::size_t bytes, bool windows1252) {
     return log;
 }
 
-// The memo's path: the log read from a file in 1 MiB slices, examined, then read again and
-// decoded into UTF-16, 64 lines to a paragraph.
+// The memo's path: the log read from a file once in 1 MiB slices, examined and decoded into
+// UTF-16, 64 lines to a paragraph, as UTF-8 first (a Windows-1252 log is read a second time, from
+// where its first non-UTF-8 byte stopped the first pass).
 void ReadAndDecode(benchmark::State &state, bool windows1252) {
     const std::string log = gameLog(static_cast<std::size_t>(state.range(0)), windows1252);
     const int fd = ::memfd_create("log", MFD_CLOEXEC);
@@ -34,10 +35,18 @@ void ReadAndDecode(benchmark::State &state, bool windows1252) {
     }
     for (auto _ : state) {
         ltkw::LogFile file(::dup(fd), "bench.log");
-        ltkw::LogDecoder decoder(file.facts().encoding, 64);
-        file.readText([&](std::string_view slice) {
-            benchmark::DoNotOptimize(decoder.decode(slice).data());
-        });
+        ltkw::LogFacts assumed;
+        for (;;) {
+            ltkw::LogDecoder decoder(assumed.encoding, 64);
+            const ltkw::LogFacts facts = file.read(
+                [&](std::string_view slice) {
+                    benchmark::DoNotOptimize(decoder.decode(slice).data());
+                },
+                &assumed);
+            if (facts.encoding == assumed.encoding)
+                break;
+            assumed = facts;
+        }
     }
     ::close(fd);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));

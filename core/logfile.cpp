@@ -27,15 +27,16 @@ LogFile::LogFile(std::string path, std::size_t capacity, std::size_t sliceBytes)
     : LogFile(openForReading(path), path, capacity, sliceBytes) {}
 
 LogFile::LogFile(int fd, std::string path, std::size_t capacity, std::size_t sliceBytes)
-    : fd_(fd), path_(std::move(path)), sliceBytes_(std::max(sliceBytes, kMinSliceBytes)) {
+    : fd_(fd), path_(std::move(path)), capacity_(capacity),
+      sliceBytes_(std::max(sliceBytes, kMinSliceBytes)) {
     if (fd_ < 0)
         cannotOpen();
     try {
         struct stat st {};
         if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
             cannotOpen();
+        fileSize_ = static_cast<std::size_t>(st.st_size);
         buffer_.resize(sliceBytes_ + 1);
-        examine(capacity);
     } catch (...) {
         ::close(fd_);
         throw;
@@ -63,12 +64,17 @@ std::size_t LogFile::readWindow(std::size_t offset, std::size_t limit) {
     return got;
 }
 
-void LogFile::examine(std::size_t capacity) {
+LogFacts LogFile::read(const std::function<void(std::string_view)> &use,
+                       const LogFacts *assumed) {
+    // A file larger than the capacity may still hold a small text before a zero byte; whether
+    // it does is learnt without handing anything over, so nothing is built for a text that
+    // cannot be shown.
+    if (use && fileSize_ > capacity_)
+        (void)read();
     // Past the capacity one byte matters: whether the text goes on. A huge file is not read in
     // full to say that it is too large.
-    const std::size_t limit = capacity + 1;
+    const std::size_t limit = capacity_ + 1;
     LogExaminer examiner;
-    ByteHash bytes;
     for (std::size_t offset = 0;;) {
         const std::size_t got = readWindow(offset, limit);
         std::string_view window(buffer_.data(), got);
@@ -80,33 +86,18 @@ void LogFile::examine(std::size_t capacity) {
                 0, static_cast<std::size_t>(static_cast<const char *>(zero) - window.data()));
         else if (!last)
             window = window.substr(0, cutSlice(window, sliceBytes_));
-        if (offset + window.size() > capacity)
+        if (offset + window.size() > capacity_)
             throw LogFileError(LogFileError::Kind::TooLarge, path_);
         examiner.add(window);
-        bytes.add(window);
+        if (assumed != nullptr && !examiner.agreesWith(*assumed))
+            return examiner.facts();
+        if (use)
+            use(window);
         offset += window.size();
         if (last)
             break;
     }
-    facts_ = examiner.facts();
-    bytesHash_ = bytes.value();
-}
-
-void LogFile::readText(const std::function<void(std::string_view)> &use) {
-    ByteHash bytes;
-    for (std::size_t offset = 0; offset < facts_.size;) {
-        const std::size_t got = readWindow(offset, facts_.size);
-        std::string_view window(buffer_.data(), got);
-        if (got < std::min(buffer_.size(), facts_.size - offset) ||
-            std::memchr(window.data(), 0, window.size()) != nullptr)
-            cannotOpen(); // shorter than it was, or a zero byte where there was text
-        window = window.substr(0, cutSlice(window, sliceBytes_));
-        bytes.add(window);
-        use(window);
-        offset += window.size();
-    }
-    if (bytes.value() != bytesHash_)
-        cannotOpen();
+    return examiner.facts();
 }
 
 } // namespace ltkw

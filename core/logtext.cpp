@@ -31,6 +31,34 @@ constexpr std::uint64_t equalBytes(std::uint64_t w, unsigned char c) {
 }
 } // namespace swar
 
+// Sixteen bytes at once, in the compiler's portable vectors (SSE2 on x86-64, NEON on ARM).
+namespace block {
+constexpr std::size_t kBytes = 16;
+using Bytes = unsigned char __attribute__((vector_size(kBytes)));
+using Units = char16_t __attribute__((vector_size(2 * kBytes)));
+inline Bytes load(const unsigned char *p) {
+    Bytes v;
+    std::memcpy(&v, p, kBytes);
+    return v;
+}
+// One bit for each byte where the comparison `m` holds, the first byte's the lowest.
+template <typename Mask> inline unsigned bits(Mask m) {
+    std::uint64_t half[2];
+    std::memcpy(half, &m, kBytes);
+    // The top bit of each byte, gathered into the top byte by one multiplication.
+    constexpr std::uint64_t kGather = 0x0002040810204081ull;
+    const auto gather = [](std::uint64_t w) {
+        return static_cast<unsigned>(((w & swar::kHighs) * kGather) >> 56);
+    };
+    return gather(half[0]) | (gather(half[1]) << 8);
+}
+// Widens plain ASCII bytes into UTF-16 units.
+inline void widen(Bytes v, char16_t *out) {
+    const Units units = __builtin_convertvector(v, Units);
+    std::memcpy(out, &units, sizeof units);
+}
+} // namespace block
+
 char32_t windows1252ToUnicode(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F)
         return kHighControls[byte - 0x80u];
@@ -94,14 +122,9 @@ bool isValidUtf8(std::string_view s) {
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
-        // Fast path over ASCII, eight bytes at a time.
-        while (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            i += 8;
-        }
+        // Fast path over ASCII, sixteen bytes at a time.
+        while (i + block::kBytes <= n && block::bits(block::load(p + i) >= 0x80) == 0)
+            i += block::kBytes;
         if (i >= n)
             break;
         const unsigned char b0 = p[i];
@@ -177,7 +200,63 @@ void forEachSlice(std::string_view text, std::size_t sliceBytes,
     }
 }
 
-LogExaminer::LogExaminer() : hash_(kHashSeed) {}
+LogExaminer::LogExaminer() : lanes_{kHashSeed, ~kHashSeed} {}
+
+inline void LogExaminer::mixWord(std::uint64_t word) {
+    // Two lanes taken in turn, so that one multiplication need not wait for the one before.
+    lanes_[lane_] = mix(lanes_[lane_], word);
+    lane_ ^= 1u;
+}
+
+inline void LogExaminer::hashBytes(std::uint64_t bytes, unsigned count) {
+    // `count` bytes (1 to 8) in the low end of `bytes`, nothing above them.
+    normalisedBytes_ += count;
+    const unsigned have = wordBytes_;
+    word_ |= bytes << (8 * have);
+    if (have + count < 8) {
+        wordBytes_ = have + count;
+        return;
+    }
+    mixWord(word_);
+    const unsigned taken = 8 - have; // of `bytes`, into the word just mixed
+    word_ = taken == 8 ? 0 : bytes >> (8 * taken);
+    wordBytes_ = have + count - 8;
+}
+
+void LogExaminer::hashBlockPart(const unsigned char *block, unsigned from, unsigned to) {
+    // Bytes [from, to) of a 16-byte block.
+    __extension__ using Bits128 = unsigned __int128;
+    Bits128 all;
+    std::memcpy(&all, block, sizeof all);
+    all >>= 8 * from;
+    for (unsigned count = to - from; count != 0;) {
+        const unsigned now = std::min(count, 8u);
+        const auto low = static_cast<std::uint64_t>(all);
+        hashBytes(now == 8 ? low : low & ((std::uint64_t{1} << (8 * now)) - 1), now);
+        all >>= 64;
+        count -= now;
+    }
+}
+
+inline void LogExaminer::addBreaks(unsigned breaks, unsigned width) {
+    // `breaks` has a bit for each of the `width` bytes that is a break.
+    if (breaks == 0) {
+        run_ += width;
+        return;
+    }
+    const auto first = static_cast<unsigned>(std::countr_zero(breaks));
+    longestRun_ = std::max(longestRun_, run_ + first);
+    // Runs between two breaks of one block are shorter than a block: they matter only while
+    // nothing longer has been seen.
+    if (longestRun_ < width)
+        for (unsigned rest = breaks & (breaks - 1), previous = first; rest != 0;
+             rest &= rest - 1) {
+            const auto at = static_cast<unsigned>(std::countr_zero(rest));
+            longestRun_ = std::max<std::size_t>(longestRun_, at - previous - 1);
+            previous = at;
+        }
+    run_ = width - 1 - static_cast<unsigned>(std::bit_width(breaks) - 1);
+}
 
 void LogExaminer::add(std::string_view slice) {
     size_ += slice.size();
@@ -187,74 +266,48 @@ void LogExaminer::add(std::string_view slice) {
         holdsLineSeparator_ = true;
     const auto *p = reinterpret_cast<const unsigned char *>(slice.data());
     const std::size_t n = slice.size();
-    std::uint64_t hash = hash_, word = word_;
-    unsigned wordBytes = wordBytes_;
-    std::size_t run = run_, longest = longestRun_;
-    std::uint64_t normalised = normalisedBytes_;
-
-    // One byte of the normalised text: a CR LF or a lone CR counts as one '\n'.
-    auto pushByte = [&](unsigned char c) {
-        if (c == ' ' || c == '\t' || c == '-' || c == '\n') {
-            longest = std::max(longest, run);
-            run = 0;
-        } else {
-            ++run;
-        }
-        word |= std::uint64_t{c} << (8 * wordBytes);
-        ++normalised;
-        if (++wordBytes == 8) {
-            hash = mix(hash, word);
-            word = 0;
-            wordBytes = 0;
+    // The fingerprint reads the text with its line breaks made one: a CR LF or a lone CR
+    // counts as one '\n'. A CR LF is never split between slices.
+    const auto hashFrom = [&](std::size_t i, std::size_t end) {
+        for (; i < end; ++i) {
+            if (p[i] != '\r')
+                hashBytes(p[i], 1);
+            else if (i + 1 >= n || p[i + 1] != '\n')
+                hashBytes('\n', 1);
         }
     };
     std::size_t i = 0;
-    while (i < n) {
-        // Eight bytes at a time where they hold no CR: the same hash and runs as byte by byte.
-        if (i + 8 <= n) {
-            std::uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            if (swar::equalBytes(w, '\r') == 0) {
-                const std::uint64_t breaks = swar::equalBytes(w, '\n') | swar::equalBytes(w, ' ') |
-                                             swar::equalBytes(w, '\t') | swar::equalBytes(w, '-');
-                if (breaks == 0) {
-                    run += 8;
-                } else {
-                    int previous = -1;
-                    for (std::uint64_t rest = breaks; rest != 0; rest &= rest - 1) {
-                        const int at = std::countr_zero(rest) / 8;
-                        run += static_cast<std::size_t>(at - previous - 1);
-                        longest = std::max(longest, run);
-                        run = 0;
-                        previous = at;
-                    }
-                    run = static_cast<std::size_t>(7 - previous);
-                }
-                if (wordBytes == 0) {
-                    hash = mix(hash, w);
-                } else {
-                    hash = mix(hash, word | (w << (8 * wordBytes)));
-                    word = w >> (64 - 8 * wordBytes);
-                }
-                normalised += 8;
-                i += 8;
-                continue;
+    for (; i + block::kBytes <= n; i += block::kBytes) {
+        const block::Bytes v = block::load(p + i);
+        const auto crs = v == '\r';
+        // A CR and the LF after it break a run as one break would.
+        addBreaks(block::bits(crs | (v == '\n') | (v == ' ') | (v == '\t') | (v == '-')),
+                  block::kBytes);
+        const unsigned crBits = block::bits(crs);
+        if (crBits == 0) {
+            std::uint64_t w[2];
+            std::memcpy(w, p + i, sizeof w);
+            hashBytes(w[0], 8);
+            hashBytes(w[1], 8);
+        } else if (const unsigned lfBits = block::bits(v == '\n');
+                   ((crBits << 1) & ~lfBits) == 0 && crBits < 0x8000u) {
+            // Every CR is the first half of a CR LF in this block: the text without those CRs.
+            unsigned from = 0;
+            for (unsigned rest = crBits; rest != 0; rest &= rest - 1) {
+                const auto cr = static_cast<unsigned>(std::countr_zero(rest));
+                hashBlockPart(p + i, from, cr);
+                from = cr + 1;
             }
+            hashBlockPart(p + i, from, block::kBytes);
+        } else {
+            hashFrom(i, i + block::kBytes);
         }
-        unsigned char c = p[i++];
-        if (c == '\r') {
-            if (i < n && p[i] == '\n')
-                ++i;
-            c = '\n';
-        }
-        pushByte(c);
     }
-    hash_ = hash;
-    word_ = word;
-    wordBytes_ = wordBytes;
-    run_ = run;
-    longestRun_ = longest;
-    normalisedBytes_ = normalised;
+    for (; i < n; ++i) {
+        const unsigned char c = p[i];
+        addBreaks(c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '-' ? 1u : 0u, 1);
+        hashFrom(i, i + 1);
+    }
 }
 
 LogFacts LogExaminer::facts() const {
@@ -262,32 +315,17 @@ LogFacts LogExaminer::facts() const {
     facts.size = size_;
     facts.encoding = validUtf8_ ? LogEncoding::Utf8 : LogEncoding::Windows1252;
     facts.holdsLineSeparator = validUtf8_ && holdsLineSeparator_;
-    facts.fingerprint = mix(mix(hash_, word_), normalisedBytes_);
+    facts.fingerprint = mix(mix(mix(lanes_[0], lanes_[1]), word_), normalisedBytes_);
     facts.longestUnbrokenRun = std::max(longestRun_, run_);
     return facts;
 }
 
-void ByteHash::add(std::string_view bytes) {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    // Four independent lanes, so that the multiplications do not wait for one another.
-    for (; i + 32 <= n; i += 32)
-        for (std::size_t lane = 0; lane < 4; ++lane) {
-            std::uint64_t w;
-            std::memcpy(&w, p + i + 8 * lane, 8);
-            lanes_[lane] = mix(lanes_[lane], w);
-        }
-    for (; i < n; ++i)
-        lanes_[0] = mix(lanes_[0], p[i]);
-    count_ += n;
-}
-
-std::uint64_t ByteHash::value() const {
-    std::uint64_t h = count_;
-    for (const std::uint64_t lane : lanes_)
-        h = mix(h, lane);
-    return h;
+bool LogExaminer::agreesWith(const LogFacts &assumed) const {
+    if (!validUtf8_)
+        return assumed.encoding == LogEncoding::Windows1252;
+    // Valid so far: a later byte may still make it Windows-1252.
+    return assumed.encoding == LogEncoding::Windows1252 || assumed.holdsLineSeparator ||
+           !holdsLineSeparator_;
 }
 
 LogFacts examineLog(std::string_view text) {
@@ -315,18 +353,19 @@ std::u16string_view LogDecoder::decode(std::string_view slice) {
         }
     };
     while (p < end) {
-        // Eight plain ASCII characters that hold no line break: widened as they are.
-        if (end - p >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            if ((w & swar::kHighs) == 0 &&
-                (swar::equalBytes(w, '\r') | swar::equalBytes(w, '\n')) == 0) {
-                for (int k = 0; k < 8; ++k)
-                    out[k] = static_cast<char16_t>(p[k]);
-                p += 8;
-                out += 8;
+        // Plain ASCII up to the next line break or other byte: widened as it is, sixteen
+        // bytes at a time. All sixteen are written; those past the plain ones are written over
+        // next. They fit: the output is never longer than the input read so far.
+        if (end - p >= static_cast<std::ptrdiff_t>(block::kBytes)) {
+            const block::Bytes v = block::load(p);
+            const unsigned special = block::bits((v >= 0x80) | (v == '\r') | (v == '\n'));
+            block::widen(v, out);
+            const auto plain =
+                special == 0 ? block::kBytes : static_cast<std::size_t>(std::countr_zero(special));
+            p += plain;
+            out += plain;
+            if (plain != 0)
                 continue;
-            }
         }
         const unsigned char b = *p;
         if (b < 0x80) {
@@ -343,20 +382,34 @@ std::u16string_view LogDecoder::decode(std::string_view slice) {
             continue;
         }
         if (encoding_ == LogEncoding::Utf8) {
-            const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-            const std::string_view sequence(reinterpret_cast<const char *>(p),
-                                            std::min(len, static_cast<std::size_t>(end - p)));
-            if (b >= 0xC2 && b <= 0xF4 && sequence.size() == len && isValidUtf8(sequence)) {
-                std::size_t i = 0;
-                const char32_t cp = nextUtf8(sequence, i);
-                p += len;
-                if (cp >= 0x10000) {
+            // A valid sequence gives its character: the lead byte's range, continuation bytes,
+            // and a value that is neither overlong, a surrogate nor above U+10FFFF.
+            const auto left = static_cast<std::size_t>(end - p);
+            const auto more = [p](std::size_t k) { return char32_t{p[k] & 0x3Fu}; };
+            const auto continues = [p](std::size_t k) { return (p[k] & 0xC0u) == 0x80u; };
+            if (b >= 0xC2 && b <= 0xDF && left >= 2 && continues(1)) {
+                *out++ = static_cast<char16_t>(((b & 0x1Fu) << 6) | more(1));
+                p += 2;
+                continue;
+            }
+            if (b >= 0xE0 && b <= 0xEF && left >= 3 && continues(1) && continues(2)) {
+                const char32_t cp = ((b & 0x0Fu) << 12) | (more(1) << 6) | more(2);
+                if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                    *out++ = static_cast<char16_t>(cp);
+                    p += 3;
+                    continue;
+                }
+            }
+            if (b >= 0xF0 && b <= 0xF4 && left >= 4 && continues(1) && continues(2) &&
+                continues(3)) {
+                const char32_t cp =
+                    ((b & 0x07u) << 18) | (more(1) << 12) | (more(2) << 6) | more(3);
+                if (cp >= 0x10000 && cp <= 0x10FFFF) {
                     *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
                     *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                } else {
-                    *out++ = static_cast<char16_t>(cp);
+                    p += 4;
+                    continue;
                 }
-                continue;
             }
         }
         *out++ = static_cast<char16_t>(windows1252ToUnicode(b));

@@ -7,6 +7,7 @@ set(LTKW_GAME_DIR "${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/games/letterkwast" CACHE 
     "The game's folder: the menu entries start both programs there")
 
 install(TARGETS LTKW_LOG Letterkwast RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ltkw_log_viewer RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/letterkwast)
 foreach(entry nl.letterkwast.Letterkwast nl.letterkwast.Logboek)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${entry}.desktop.in
                    ${CMAKE_BINARY_DIR}/dist/${entry}.desktop @ONLY)

@@ -1,6 +1,7 @@
 #include "logbook/Frame3ds.h"
 
 #include "platform/error_report.h"
+#include "platform/text_view.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -238,9 +239,7 @@ void TFrame::paintEvent(QPaintEvent *) {
     const auto box = frame::captionBox(textRect, metrics.height());
     if (box.top >= height())
         return; // a text taller than the control lands below it
-    const std::size_t length = frame::captionLength(
-        std::u16string_view(reinterpret_cast<const char16_t *>(caption_.utf16()),
-                            static_cast<std::size_t>(caption_.size())));
+    const std::size_t length = frame::captionLength(ltkw::utf16View(caption_));
     QString text = caption_.left(static_cast<qsizetype>(length));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -8,6 +8,7 @@
 #include "platform/error_report.h"
 #include "platform/image_button.h"
 #include "platform/picture.h"
+#include "platform/text_view.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 
 using ltkw::guarded;
 
@@ -287,14 +289,19 @@ void TLog1::FileListBox1Click() {
         return;
     try {
         ltkw::LogFile log(path.toStdString(), memoCapacity_, sliceBytes_);
-        // The same text again keeps the caret and scroll position; edits are replaced.
-        const ltkw::LogFacts &facts = log.facts();
-        // The fingerprint is of the text with its line breaks made one, as the memo shows it.
-        const bool sameText = memoLoaded_ && !Memo1->document()->isModified() &&
-                              facts.fingerprint == loaded_.fingerprint &&
-                              facts.encoding == loaded_.encoding;
-        if (!sameText)
-            loadMemo(log);
+        // The same text again keeps the caret and scroll position; edits are replaced. The
+        // fingerprint is of the text with its line breaks made one, as the memo shows it.
+        std::optional<ltkw::LogFacts> examined;
+        if (memoLoaded_ && !Memo1->document()->isModified()) {
+            examined = log.examine();
+            const bool sameText = examined->fingerprint == loaded_.fingerprint &&
+                                  examined->encoding == loaded_.encoding;
+            if (!sameText)
+                loadMemo(log, *examined);
+        } else {
+            // Most logs are UTF-8 without line separators of their own: read once as such.
+            loadMemo(log, ltkw::LogFacts{});
+        }
     } catch (const ltkw::LogFileError &e) {
         if (e.kind() == ltkw::LogFileError::Kind::TooLarge)
             throw ltkw::LtkwError(QStringLiteral("Text exceeds memo capacity"));
@@ -305,18 +312,33 @@ void TLog1::FileListBox1Click() {
     showContentView();
 }
 
-void TLog1::loadMemo(ltkw::LogFile &log) {
+void TLog1::loadMemo(ltkw::LogFile &log, ltkw::LogFacts assumed) {
+    // The log is decoded as it is read, as `assumed` says. A pass that finds the text to be
+    // otherwise (Windows-1252, or line separators of its own) stops there, and the log is read
+    // again as what it is. That can change twice at most; a log that keeps changing while it
+    // is read cannot be opened.
+    for (int pass = 0; pass < 3; ++pass) {
+        auto [document, facts] = buildDocument(log, assumed);
+        if (facts.encoding == assumed.encoding &&
+            facts.holdsLineSeparator == assumed.holdsLineSeparator) {
+            showDocument(std::move(document), facts);
+            return;
+        }
+        assumed = facts;
+    }
+    throw ltkw::LogFileError(ltkw::LogFileError::Kind::CannotOpen, log.path());
+}
+
+std::pair<std::unique_ptr<QTextDocument>, ltkw::LogFacts>
+TLog1::buildDocument(ltkw::LogFile &log, const ltkw::LogFacts &assumed) const {
     // Lines go into the document in paragraphs of many lines each, held together by line
     // separators: a document of a million one-line paragraphs takes seconds to build, one of
     // twenty thousand paragraphs a fraction of that. It shows and edits the same. A log that
     // holds line separators of its own keeps one line to a paragraph, so that its separators
     // stay characters.
     constexpr std::size_t kLinesPerParagraph = 64;
-    const ltkw::LogFacts &facts = log.facts();
-    ltkw::LogDecoder decoder(facts.encoding, facts.holdsLineSeparator ? 1 : kLinesPerParagraph);
-
-    // A new document replaces the memo's only once it is whole: a failure leaves the memo as it
-    // was.
+    ltkw::LogDecoder decoder(assumed.encoding,
+                             assumed.holdsLineSeparator ? 1 : kLinesPerParagraph);
     auto document = std::make_unique<QTextDocument>();
     document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     document->setDefaultFont(Memo1->font());
@@ -324,15 +346,16 @@ void TLog1::loadMemo(ltkw::LogFile &log) {
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document.get());
     cursor.beginEditBlock();
-    log.readText([&](std::string_view slice) {
-        const std::u16string_view piece = decoder.decode(slice);
-        cursor.insertText(QString::fromRawData(reinterpret_cast<const QChar *>(piece.data()),
-                                               static_cast<qsizetype>(piece.size())));
-    });
+    const ltkw::LogFacts facts = log.read(
+        [&](std::string_view slice) { cursor.insertText(ltkw::rawQString(decoder.decode(slice))); },
+        &assumed);
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
     document->setModified(false);
+    return {std::move(document), facts};
+}
 
+void TLog1::showDocument(std::unique_ptr<QTextDocument> document, const ltkw::LogFacts &facts) {
     // Wrapping between words costs time in the square of a word's length: a line of thousands
     // of characters without a space would hold the window for minutes. Such a log wraps
     // anywhere instead. The mode must be in place before the memo lays the document out.
@@ -388,8 +411,7 @@ void TLog1::encodeMemo(const std::function<void(std::string_view)> &sink) const 
         [document](const auto &paragraph) {
             for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
                 const QString text = block.text();
-                paragraph(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
-                                              static_cast<std::size_t>(text.size())));
+                paragraph(ltkw::utf16View(text));
             }
         },
         sink);

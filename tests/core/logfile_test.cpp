@@ -29,10 +29,10 @@ class LogFileTest : public testing::Test {
         return path;
     }
 
-    // Everything readText hands over, joined.
+    // Everything one read hands over, joined.
     static std::string text(ltkw::LogFile &file) {
         std::string all;
-        file.readText([&](std::string_view slice) { all.append(slice); });
+        file.read([&](std::string_view slice) { all.append(slice); });
         return all;
     }
 
@@ -43,9 +43,10 @@ TEST_F(LogFileTest, ReadsTheTextBeforeTheZeroByteInSlices) {
     const std::string body = std::string(10000, 'a') + "\r\n" + std::string(5000, '\xa0');
     const std::string path = write("a.log", body + std::string(1, '\0') + "rest");
     ltkw::LogFile file(path, ltkw::kMemoCapacity, 64);
-    EXPECT_EQ(file.facts().size, body.size());
-    EXPECT_EQ(file.facts().encoding, ltkw::LogEncoding::Windows1252);
-    EXPECT_EQ(file.facts().fingerprint, ltkw::examineLog(body).fingerprint);
+    const ltkw::LogFacts facts = file.examine();
+    EXPECT_EQ(facts.size, body.size());
+    EXPECT_EQ(facts.encoding, ltkw::LogEncoding::Windows1252);
+    EXPECT_EQ(facts.fingerprint, ltkw::examineLog(body).fingerprint);
     EXPECT_EQ(text(file), body);
 }
 
@@ -67,30 +68,50 @@ TEST_F(LogFileTest, RefusesWhatIsNotALogItCanRead) {
 
 TEST_F(LogFileTest, TextOverTheCapacityIsTooLarge) {
     const std::string path = write("groot.log", std::string(100, 'x') + std::string(1, '\0'));
-    EXPECT_EQ(ltkw::LogFile(path, 100, 16).facts().size, 100u);
+    EXPECT_EQ(ltkw::LogFile(path, 100, 16).examine().size, 100u);
+    ltkw::LogFile file(path, 99, 16);
+    bool handedOver = false;
     try {
-        ltkw::LogFile file(path, 99, 16);
-        ADD_FAILURE() << "opened";
+        file.read([&](std::string_view) { handedOver = true; });
+        ADD_FAILURE() << "read";
     } catch (const ltkw::LogFileError &e) {
         EXPECT_EQ(e.kind(), ltkw::LogFileError::Kind::TooLarge);
         EXPECT_STREQ(e.what(), "Text exceeds memo capacity");
     }
+    EXPECT_FALSE(handedOver) << "a text that cannot be shown is not handed over in part";
 }
 
-// A log that changes between being examined and being read is refused, not half shown.
-TEST_F(LogFileTest, ALogThatChangesWhileItIsReadCannotBeOpened) {
-    const std::string body(5000, 'w');
-    struct Change {
+// A pass that assumes the wrong encoding or separators stops where the text shows it, and says
+// what it found; one that assumed right reads to the end.
+TEST_F(LogFileTest, APassStopsWhereTheTextDisagreesWithWhatWasAssumed) {
+    const std::string ascii(1000, 'a');
+    struct Case {
         const char *name;
-        std::string bytes;
+        std::string text;
+        ltkw::LogFacts assumed;
+        std::size_t handedOver; // bytes
+        ltkw::LogEncoding found;
+        bool foundSeparator;
     };
-    for (const Change &change :
-         {Change{"shrank", body.substr(0, 100)}, Change{"zero_byte", std::string(10, '\0') + body},
-          Change{"other_text", std::string(5000, 'v')}}) {
-        const std::string path = write(std::string(change.name) + ".log", body);
-        ltkw::LogFile file(path, ltkw::kMemoCapacity, 256);
-        write(std::string(change.name) + ".log", change.bytes);
-        EXPECT_THROW(text(file), ltkw::LogFileError) << change.name;
+    const ltkw::LogFacts utf8{}, withSeparators{0, ltkw::LogEncoding::Utf8, true, 0, 0},
+        windows1252{0, ltkw::LogEncoding::Windows1252, false, 0, 0};
+    const std::string separator = "\xe2\x80\xa8";
+    for (const Case &c : {
+             Case{"utf8_as_assumed", ascii + "\xc3\xa9" + ascii, utf8, 2002, ltkw::LogEncoding::Utf8, false},
+             Case{"windows1252_found", ascii + "\xe9" + ascii, utf8, 992, ltkw::LogEncoding::Windows1252, false},
+             Case{"separator_found", ascii + separator + ascii, utf8, 992, ltkw::LogEncoding::Utf8, true},
+             Case{"separator_assumed", ascii + separator + ascii, withSeparators, 2003, ltkw::LogEncoding::Utf8, true},
+             Case{"utf8_read_as_windows1252", ascii + "\xc3\xa9", windows1252, 1002, ltkw::LogEncoding::Utf8, false},
+             Case{"windows1252_as_assumed", ascii + "\xe9" + ascii, windows1252, 2001, ltkw::LogEncoding::Windows1252, false},
+         }) {
+        const std::string path = write(std::string(c.name) + ".log", c.text);
+        ltkw::LogFile file(path, ltkw::kMemoCapacity, 16);
+        std::size_t handedOver = 0;
+        const ltkw::LogFacts facts =
+            file.read([&](std::string_view slice) { handedOver += slice.size(); }, &c.assumed);
+        EXPECT_EQ(handedOver, c.handedOver) << c.name;
+        EXPECT_EQ(facts.encoding, c.found) << c.name;
+        EXPECT_EQ(facts.holdsLineSeparator, c.foundSeparator) << c.name;
     }
 }
 

@@ -187,6 +187,45 @@ TEST(Facts, FingerprintIgnoresOnlyTheKindOfLineBreak) {
     EXPECT_EQ(sliced.facts().longestUnbrokenRun, std::size_t{3} << 20);
 }
 
+// The facts come sixteen bytes at a time where they can: on random texts of the bytes that
+// matter they agree with a plain reading, and do not depend on where the slices fall.
+TEST(Facts, AgreeWithAPlainReadingWhereverTheSlicesFall) {
+    const std::string alphabet = std::string("ab \t-\r\n\xc3\xa9") + std::string(1, '\xe9');
+    std::uint32_t seed = 2026;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const std::size_t length = next() % 200;
+        const bool longRuns = round % 4 == 0;
+        while (text.size() < length)
+            text += longRuns && next() % 3 == 0 ? std::string(next() % 40, 'x')
+                                                 : std::string(1, alphabet[next() % alphabet.size()]);
+        std::size_t longest = 0, run = 0;
+        std::string normalised;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            const bool isBreak = c == ' ' || c == '\t' || c == '-' || c == '\r' || c == '\n';
+            run = isBreak ? 0 : run + 1;
+            longest = std::max(longest, run);
+            if (c != '\r')
+                normalised += c;
+            else if (i + 1 == text.size() || text[i + 1] != '\n')
+                normalised += '\n';
+        }
+        const auto whole = ltkw::examineLog(text);
+        EXPECT_EQ(whole.longestUnbrokenRun, longest) << testing::PrintToString(text);
+        EXPECT_EQ(whole.fingerprint, ltkw::examineLog(normalised).fingerprint)
+            << testing::PrintToString(text);
+        for (const std::size_t sliceBytes : {4, 5, 17, 33}) {
+            ltkw::LogExaminer sliced;
+            ltkw::forEachSlice(text, sliceBytes, [&](std::string_view slice) { sliced.add(slice); });
+            EXPECT_EQ(sliced.facts().fingerprint, whole.fingerprint) << sliceBytes;
+            EXPECT_EQ(sliced.facts().longestUnbrokenRun, longest) << sliceBytes;
+            EXPECT_EQ(sliced.facts().encoding, whole.encoding) << sliceBytes;
+        }
+    }
+}
+
 TEST(Encode, RefusesTextThatIsNotUtf8) {
     EXPECT_THROW((void)ltkw::encodeLog("caf\xe9", LogEncoding::Windows1252), std::invalid_argument);
 }

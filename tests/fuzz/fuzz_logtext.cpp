@@ -49,17 +49,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::u16string memo;
     ltkw::LogFacts facts;
     try {
+        // As the viewer reads: once as UTF-8 without separators of its own, again as what the
+        // text turned out to be.
         ltkw::LogFile log(fd, "fuzz.log", capacity, sliceBytes);
-        facts = log.facts();
-        ltkw::LogDecoder decoder(facts.encoding, facts.holdsLineSeparator ? 1 : 3);
-        log.readText([&](std::string_view slice) {
-            if (slice.size() > std::max(sliceBytes, ltkw::kMinSliceBytes) + 1)
-                std::abort();
-            const std::u16string_view piece = decoder.decode(slice);
-            if (piece.size() > slice.size())
-                std::abort();
-            memo.append(piece);
-        });
+        ltkw::LogFacts assumed;
+        for (int pass = 0;; ++pass) {
+            if (pass == 3)
+                std::abort(); // the file does not change: three passes always settle it
+            ltkw::LogDecoder decoder(assumed.encoding, assumed.holdsLineSeparator ? 1 : 3);
+            memo.clear();
+            facts = log.read(
+                [&](std::string_view slice) {
+                    if (slice.size() > std::max(sliceBytes, ltkw::kMinSliceBytes) + 1)
+                        std::abort();
+                    const std::u16string_view piece = decoder.decode(slice);
+                    if (piece.size() > slice.size())
+                        std::abort();
+                    memo.append(piece);
+                },
+                &assumed);
+            if (facts.encoding == assumed.encoding &&
+                facts.holdsLineSeparator == assumed.holdsLineSeparator)
+                break;
+            assumed = facts;
+        }
     } catch (const ltkw::LogFileError &e) {
         if (e.kind() == ltkw::LogFileError::Kind::TooLarge && text.size() > capacity)
             return 0;

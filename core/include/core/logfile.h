@@ -1,9 +1,9 @@
 #pragma once
 // A log file read for the memo: its text (the bytes before the first zero byte, at most
 // `capacity` of them) in slices cut by cutSlice, read with pread into one buffer of
-// sliceBytes + 1 bytes. Opening reads the text once to learn its facts; readText reads it
-// again for the memo. A file that shrinks, grows a zero byte or changes in any other way
-// between the two is refused as "Cannot open file", never half shown.
+// sliceBytes + 1 bytes. Each read is one pass over the file that hands the slices over and
+// learns the facts of exactly the bytes it handed over, so what is shown and what is known
+// about it never come from two different versions of a file that changes.
 
 #include "core/logtext.h"
 
@@ -43,14 +43,19 @@ class LogFile {
     LogFile(const LogFile &) = delete;
     LogFile &operator=(const LogFile &) = delete;
 
-    [[nodiscard]] const LogFacts &facts() const { return facts_; }
     [[nodiscard]] const std::string &path() const { return path_; }
 
-    // Hands the text to `use` slice by slice, read afresh from the file.
-    void readText(const std::function<void(std::string_view)> &use);
+    // One pass over the text: hands it to `use` slice by slice (when given) and returns the
+    // facts of the bytes handed over. With `assumed`, the pass stops as soon as the text shows
+    // another encoding than assumed, or line separators of its own that were not assumed:
+    // the facts returned then say so (and are of the part read). A text over the capacity is
+    // refused as too large before any of it is handed over.
+    LogFacts read(const std::function<void(std::string_view)> &use = {},
+                  const LogFacts *assumed = nullptr);
+    // The facts alone.
+    [[nodiscard]] LogFacts examine() { return read(); }
 
   private:
-    void examine(std::size_t capacity);
     // Reads the bytes at `offset` into the buffer: up to sliceBytes + 1 of them and no further
     // than `limit`. Returns how many it read.
     std::size_t readWindow(std::size_t offset, std::size_t limit);
@@ -58,10 +63,10 @@ class LogFile {
 
     int fd_;
     std::string path_;
+    std::size_t capacity_;
     std::size_t sliceBytes_;
+    std::size_t fileSize_ = 0;
     std::string buffer_;
-    LogFacts facts_;
-    std::uint64_t bytesHash_ = 0; // of the text as examined, to tell a change when reading
 };
 
 } // namespace ltkw

@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
+class QTextDocument;
 class TFileListBox;
 class TFrame;
 
@@ -94,7 +97,10 @@ class TLog1 : public QWidget {
     [[nodiscard]] bool memoHoldsText() const;
     // Hands the memo's text, encoded as it is saved, to `sink` piece by piece.
     void encodeMemo(const std::function<void(std::string_view)> &sink) const;
-    void loadMemo(ltkw::LogFile &log);
+    void loadMemo(ltkw::LogFile &log, ltkw::LogFacts assumed);
+    [[nodiscard]] std::pair<std::unique_ptr<QTextDocument>, ltkw::LogFacts>
+    buildDocument(ltkw::LogFile &log, const ltkw::LogFacts &assumed) const;
+    void showDocument(std::unique_ptr<QTextDocument> document, const ltkw::LogFacts &facts);
 
     QScrollArea *scroller_;
     QWidget *client_;

@@ -63,29 +63,27 @@ class LogExaminer {
     LogExaminer();
     void add(std::string_view slice);
     [[nodiscard]] LogFacts facts() const;
+    // Whether the text so far can still be what `assumed` says of its encoding and its line
+    // separators (a text found not to be UTF-8 stays so; one found to hold a separator too).
+    [[nodiscard]] bool agreesWith(const LogFacts &assumed) const;
 
   private:
+    void mixWord(std::uint64_t word);
+    void hashBytes(std::uint64_t bytes, unsigned count);
+    void hashBlockPart(const unsigned char *block, unsigned from, unsigned to);
+    void addBreaks(unsigned breaks, unsigned width);
+
     std::size_t size_ = 0;
     bool validUtf8_ = true;
     bool holdsLineSeparator_ = false;
-    std::uint64_t hash_;
-    std::uint64_t word_ = 0;
+    // The fingerprint: the normalised text in 64-bit words, hashed in two lanes taken in turn.
+    std::uint64_t lanes_[2];
+    unsigned lane_ = 0;
+    std::uint64_t word_ = 0; // the bytes of a word not yet whole
     unsigned wordBytes_ = 0;
     std::uint64_t normalisedBytes_ = 0;
-    std::size_t run_ = 0;
+    std::size_t run_ = 0; // the unbroken run still open
     std::size_t longestRun_ = 0;
-};
-
-// A hash of bytes exactly as they are, fed slice by slice; equal slices in equal order give
-// equal hashes. It tells whether a file still holds what it held.
-class ByteHash {
-  public:
-    void add(std::string_view bytes);
-    [[nodiscard]] std::uint64_t value() const;
-
-  private:
-    std::uint64_t lanes_[4] = {1, 2, 3, 4};
-    std::uint64_t count_ = 0;
 };
 
 // The facts of a whole text in one go.
