@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
+ltkw_install
+ltkw_build
 
 program=LTKW_LOG
 shot=build/screenshot-logbook.png

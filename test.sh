@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
+ltkw_install
+ltkw_build
 
 echo "== tests"
 (cd build && ctest --output-on-failure --timeout 600 -j "$(nproc)")

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Runs every benchmark of the project and prints one table: each figure beside its target and
-# beside a floor measured in the same run (reading the same file with cat for loading, writing
-# it with cp for saving, an empty Qt window for start-up), with the ratio to the floor.
+# beside a floor or a peer measured in the same run (reading the same file with cat for loading,
+# writing it with cp for saving, an empty Qt window for start-up, glogg, a read-only log viewer,
+# for showing a large log), with the ratio. glogg is installed here only: it is a peer to
+# measure against, not something the programs use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/setup.sh >/dev/null
+source scripts/setup.sh
+ltkw_install glogg >&2
+ltkw_build >/dev/null
 source scripts/xserver.sh
 bin=$PWD/build/bin
 data=$(mktemp -d)
@@ -20,13 +24,18 @@ CUPS_SERVER=$(scripts/private-cups.sh start "$data/cups")
 export CUPS_SERVER
 
 echo "Making the test data..." >&2
-mkdir -p "$data/Logboek" "$data/many" "$data/start/Logboek"
+mkdir -p "$data/Logboek" "$data/many" "$data/start/Logboek" "$data/huge/Logboek" \
+    "$data/ten/Logboek" "$data/small/Logboek" "$data/home"
 awk 'BEGIN { for (i = 0; i < 1346000; i++)
     printf "Speler %d: oefening %d, woord letterkwast %d - goed, score %d van 10\r\n", i % 40, i, i * 7, i % 11 }' \
     > "$data/Logboek/groot.log"
 awk 'BEGIN { for (i = 0; i < 100000; i++)
     printf "Speler %d: oefening %d, woord letterkwast - goed\r\n", i % 40, i }' > "$data/Logboek/print.log"
 (cd "$data/many" && for i in $(seq 1 10000); do printf 'x\r\n' > "log$i.log"; done)
+# One log alone in a log folder, for whole-process runs that open it with one key.
+ln "$data/Logboek/groot.log" "$data/huge/Logboek/groot.log"
+head -c 10485760 "$data/Logboek/groot.log" > "$data/ten/Logboek/tien.log"
+head -n 200 "$data/Logboek/groot.log" > "$data/small/Logboek/klein.log"
 cp examples/Logboek/*.log "$data/start/Logboek/"
 printf '#!/bin/sh\n: > "$PWD/game-started"\n' > "$data/start/kwastgame.exe"
 chmod +x "$data/start/kwastgame.exe"
@@ -47,11 +56,12 @@ fastest_ms() {
     done
     echo "$best"
 }
-# "<seconds> <MiB>" of the fastest of three in-process runs.
+# "<ms> <MiB>" of the fastest of three in-process runs, with large pages as LTKW_LOG starts it.
 inproc() {
     local best= mem=
     for _ in 1 2 3; do
-        read -r _ secs mib < <(QT_QPA_PLATFORM=offscreen "$bin/ltkw_logbook_bench" "$@" 2>/dev/null | head -n1)
+        read -r _ secs mib < <(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
+            "$bin/ltkw_logbook_bench" "$@" 2>/dev/null | head -n1)
         local ms
         ms=$(awk -v s="$secs" 'BEGIN { printf "%d", s * 1000 }')
         [[ -z $best || $ms -lt $best ]] && best=$ms && mem=$mib
@@ -59,10 +69,38 @@ inproc() {
     echo "$best $mem"
 }
 
+# Median of five whole-process runs of bench/open_to_idle.sh: "<CPU ms> <ms to idle> <MiB>".
+median_of_5() {
+    local runs=()
+    for _ in 1 2 3 4 5; do runs+=("$("$@")"); done
+    printf '%s\n' "${runs[@]}" | sort -n -k1,1 | sed -n 3p
+}
+
+echo "Showing a 100 MB log: the viewer and glogg, whole processes..." >&2
+# The viewer: start, the Down key opens the only log, the text is shown, the process idle.
+read -r view_cpu view_ms view_mib < <(median_of_5 bench/open_to_idle.sh "$data/huge" \
+    'Letterkwast Kiem - Logboek' Down -- "$bin/LTKW_LOG")
+# glogg: started on the same file, it indexes it and shows it.
+read -r glogg_cpu glogg_ms glogg_mib < <(median_of_5 env HOME="$data/home" bench/open_to_idle.sh \
+    "$data/huge" glogg - -- glogg "$data/huge/Logboek/groot.log")
+row "viewer: start, key, 100 MB log shown, idle: CPU of the process (median of 5)" \
+    "$view_cpu ms CPU, $view_ms ms from the key, $view_mib MiB peak" "450 ms CPU, 260 MiB" \
+    "glogg: $glogg_cpu ms CPU, $glogg_ms ms from its start, $glogg_mib MiB peak" "$(ratio "$view_cpu" "$glogg_cpu")"
+read -r ten_cpu ten_ms _ < <(median_of_5 bench/open_to_idle.sh "$data/ten" \
+    'Letterkwast Kiem - Logboek' Down -- "$bin/LTKW_LOG")
+read -r gten_cpu gten_ms _ < <(median_of_5 env HOME="$data/home" bench/open_to_idle.sh \
+    "$data/ten" glogg - -- glogg "$data/ten/Logboek/tien.log")
+row "viewer: start, key, 10 MB log shown, idle (median of 5)" "$ten_cpu ms CPU" "-" \
+    "glogg: $gten_cpu ms CPU" "$(ratio "$ten_cpu" "$gten_cpu")"
+
 echo "Loading, saving, listing, printing..." >&2
 read -r load_ms load_mib < <(inproc load "$data/Logboek/groot.log")
 cat_ms=$(fastest_ms cat "$data/Logboek/groot.log")
-row "load and show a 100 MB log (1.35 M lines)" "$load_ms ms, $load_mib MiB peak" "1500 ms, 1 GiB" "cat: $cat_ms ms" "$(ratio "$load_ms" "$cat_ms")"
+row "load and show a 100 MB log (1.35 M lines), in process" "$load_ms ms, $load_mib MiB peak" "350 ms, 260 MiB" "cat: $cat_ms ms" "$(ratio "$load_ms" "$cat_ms")"
+read -r ten_load_ms _ < <(inproc load "$data/ten/Logboek/tien.log")
+row "load and show a 10 MB log, in process" "$ten_load_ms ms" "40 ms" "-" "-"
+read -r small_load_ms _ < <(inproc load "$data/small/Logboek/klein.log")
+row "load and show a 200-line log, in process" "$small_load_ms ms" "16 ms (a frame)" "-" "-"
 
 read -r save_ms save_mib < <(inproc save "$data/Logboek/groot.log")
 cp_ms=$(fastest_ms cp "$data/Logboek/groot.log" "$data/copy.log")
@@ -93,10 +131,10 @@ echo "Outline and core..." >&2
 apply_us=$("$bin/ltkw_launcher_bench" --benchmark_color=false 2>/dev/null | awk '/^ReadAndApplyOutline/ { print $2 }')
 row "read and apply the splash outline" "$apply_us us" "1000 us" "-" "-"
 core=$("$bin/ltkw_core_bench" --benchmark_color=false 2>/dev/null)
-decode_ms=$(awk '/^DecodeUtf8\/104857600/ { print $2 }' <<<"$core")
-detect_ms=$(awk '/^DetectEncoding/ { print $2 }' <<<"$core")
-row "decode 100 MB of UTF-8 into memo text (in the load above)" "$decode_ms ms" "-" "cat: $cat_ms ms" "$(ratio "$decode_ms" "$cat_ms")"
-row "check 100 MB for UTF-8 (in the load above)" "$detect_ms ms" "-" "cat: $cat_ms ms" "$(ratio "$detect_ms" "$cat_ms")"
+decode_ms=$(awk '/^ReadUtf8\/104857600/ { print $2 }' <<<"$core")
+examine_ms=$(awk '/^ExamineLog/ { print $2 }' <<<"$core")
+row "read, examine and decode 100 MB of UTF-8 into memo text (in the load above)" "$decode_ms ms" "-" "cat: $cat_ms ms" "$(ratio "$decode_ms" "$cat_ms")"
+row "examine 100 MB in memory (in the read above)" "$examine_ms ms" "-" "cat: $cat_ms ms" "$(ratio "$examine_ms" "$cat_ms")"
 
 echo
 echo "| benchmark | measured | target | floor | ratio to floor |"

@@ -8,6 +8,10 @@
 #include <optional>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ltkw {
 namespace {
 
@@ -43,6 +47,11 @@ inline Bytes load(const unsigned char *p) {
 }
 // One bit for each byte where the comparison `m` holds, the first byte's the lowest.
 template <typename Mask> inline unsigned bits(Mask m) {
+#if defined(__SSE2__)
+    __m128i v;
+    std::memcpy(&v, &m, kBytes);
+    return static_cast<unsigned>(_mm_movemask_epi8(v));
+#else
     std::uint64_t half[2];
     std::memcpy(half, &m, kBytes);
     // The top bit of each byte, gathered into the top byte by one multiplication.
@@ -51,6 +60,7 @@ template <typename Mask> inline unsigned bits(Mask m) {
         return static_cast<unsigned>(((w & swar::kHighs) * kGather) >> 56);
     };
     return gather(half[0]) | (gather(half[1]) << 8);
+#endif
 }
 // Widens plain ASCII bytes into UTF-16 units.
 inline void widen(Bytes v, char16_t *out) {

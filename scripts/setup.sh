@@ -1,5 +1,8 @@
-# Sourced by run.sh and test.sh: installs what a fresh Debian 12 machine lacks, then builds.
-# BUILD_DIR (default build) and CMAKE_ARGS choose the build.
+# Sourced by run.sh, test.sh and bench/run.sh; defines, and does nothing by itself:
+#   ltkw_install [PACKAGE...]  installs what this Debian 12 machine lacks of the project's
+#                              packages and of the ones named
+#   ltkw_build                 configures and builds; BUILD_DIR (default build) and CMAKE_ARGS
+#                              choose the build
 
 LTKW_PACKAGES=(
     cmake ninja-build g++ pkg-config
@@ -16,14 +19,14 @@ LTKW_PACKAGES=(
 
 ltkw_missing_packages() {
     local p
-    for p in "${LTKW_PACKAGES[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || echo "$p"
     done
 }
 
 ltkw_install() {
     local missing
-    missing=$(ltkw_missing_packages)
+    missing=$(ltkw_missing_packages "${LTKW_PACKAGES[@]}" "$@")
     [[ -z $missing ]] && return 0
     echo "Installing: $(echo $missing)"
     local sudo=()
@@ -40,6 +43,3 @@ ltkw_build() {
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-} >/dev/null
     cmake --build "$dir" -j "$(nproc)"
 }
-
-ltkw_install
-ltkw_build
