@@ -23,6 +23,18 @@
 
 namespace {
 
+// The window's controls by their object names, as the tests find them.
+template <typename T> T *control(const TLog1 &window, const char *name) {
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (found == nullptr) {
+        std::fprintf(stderr, "no control %s\n", name);
+        std::exit(2);
+    }
+    return found;
+}
+TFileListBox *fileList(const TLog1 &window) { return control<TFileListBox>(window, "FileListBox1"); }
+QPlainTextEdit *memo(const TLog1 &window) { return control<QPlainTextEdit>(window, "Memo1"); }
+
 double peakMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -36,9 +48,9 @@ void report(const char *what, const QElapsedTimer &timer) {
 // A window whose log folder is FILE's folder, with FILE selected and shown.
 void openLog(TLog1 &window, const QString &file) {
     const QString name = QFileInfo(file).fileName();
-    for (int i = 0; i < window.FileListBox1->count(); ++i)
-        if (window.FileListBox1->item(i)->text() == name) {
-            window.FileListBox1->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+    for (int i = 0; i < fileList(window)->count(); ++i)
+        if (fileList(window)->item(i)->text() == name) {
+            fileList(window)->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
             return;
         }
     std::fprintf(stderr, "%s is not listed\n", qPrintable(name));
@@ -81,7 +93,7 @@ int main(int argc, char **argv) {
     timer.start();
     openLog(window, path);
     QCoreApplication::processEvents();
-    window.Memo1->viewport()->repaint();
+    memo(window)->viewport()->repaint();
     if (what == QLatin1String("load")) {
         report("load", timer);
         return 0;
@@ -93,14 +105,14 @@ int main(int argc, char **argv) {
             return int(QDialog::Accepted);
         });
         timer.start();
-        window.opnieuw_opslaanClick();
+        QMetaObject::invokeMethod(&window, "opnieuw_opslaanClick");
         report("save", timer);
         QFile::remove(copy);
         return 0;
     }
     if (what == QLatin1String("print")) {
         timer.start();
-        window.afdrukkenClick();
+        QMetaObject::invokeMethod(&window, "afdrukkenClick");
         report("print", timer);
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "launcher/kwastrun.h"
 
 #include "launcher/ShapedImage.h"
+#include "platform/placement.h"
 #include "platform/shell_open.h"
 
 #include <QFile>
@@ -53,7 +54,5 @@ void TForm1::centreOnScreen() {
     const QScreen *s = screen();
     if (s == nullptr)
         return;
-    const QRect area = s->geometry();
-    move(area.left() + std::max((area.width() - width()) / 2, 0),
-         area.top() + std::max((area.height() - height()) / 2, 0));
+    move(ltkw::placeOnScreen(s->geometry(), size(), 2));
 }

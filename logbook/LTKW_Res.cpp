@@ -8,6 +8,7 @@
 #include "platform/error_report.h"
 #include "platform/image_button.h"
 #include "platform/picture.h"
+#include "platform/placement.h"
 #include "platform/text_view.h"
 
 #include <QApplication>
@@ -30,52 +31,41 @@
 #include <memory>
 #include <optional>
 
-using ltkw::guarded;
-
 namespace {
 
 constexpr QColor kPanelColour{255, 205, 120}; // 7917055
 constexpr int kPanelWidth = 537;
 constexpr int kPanelHeight = 461;
 
-QFont arial(int points, bool bold) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(points);
-    font.setBold(bold);
-    return font;
-}
-
 QPixmap asset(const char *name) {
     return ltkw::loadPicture(QStringLiteral(":/logbook/") + QLatin1String(name));
 }
 
-template <typename W> W *place(W *widget, int left, int top, int width, int height) {
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-ltkw::Picture *picture(QWidget *parent, const char *name, int left, int top, bool transparent,
+ltkw::Picture *picture(QWidget *parent, const char *objectName, const char *name, QPoint at,
                        const QString &shows) {
     auto *p = new ltkw::Picture(parent);
+    p->setObjectName(QLatin1String(objectName));
     p->setAccessibleName(shows);
-    p->move(left, top);
-    p->setTransparent(transparent);
+    p->move(at);
+    p->setTransparent(true);
     p->setPicture(asset(name));
     return p;
 }
 
-ltkw::ImageButton *imageButton(QWidget *parent, const char *objectName, const char *face, int left,
-                               int top, const QString &word) {
+ltkw::ImageButton *imageButton(QWidget *parent, const char *objectName, const char *face,
+                               QPoint at, const QString &word) {
     auto *b = new ltkw::ImageButton(parent);
     b->setAccessibleName(word); // the word on its face
     b->setObjectName(QLatin1String(objectName));
-    b->move(left, top);
+    b->move(at);
     b->setPicture(asset(face));
     return b;
 }
 
-QLabel *label(QWidget *parent, const QString &text, const QFont &font, QRect geometry) {
+QLabel *label(QWidget *parent, const char *objectName, const QString &text, const QFont &font,
+              QRect geometry) {
     auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(objectName));
     l->setFont(font);
     l->setGeometry(geometry);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -100,9 +90,22 @@ QFrame *panel(QWidget *parent, const char *objectName) {
 TLog1::TLog1(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Log1"));
     setWindowTitle(QStringLiteral("Letterkwast Kiem - Logboek"));
-    setFont(arial(10, true));
+    setFont(ltkw::arial(10, true));
     setWindowIcon(QIcon(QStringLiteral(":/logbook/icon.png")));
 
+    createScrolledClient();
+    createHeader();
+    createListPanel();
+    createContentPanel();
+    connectActions();
+    ltkw::guarded([this] { FormCreate(); });
+    FileListBox1->setFocus();
+}
+
+TLog1::~TLog1() = default;
+
+void TLog1::createScrolledClient() {
+    // The controls lie on a client that the window scrolls when it is smaller than a panel.
     scroller_ = new QScrollArea(this);
     scroller_->setFrameShape(QFrame::NoFrame);
     scroller_->setFocusPolicy(Qt::NoFocus);
@@ -111,19 +114,15 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
     client_ = new QWidget;
     client_->setAutoFillBackground(true);
     scroller_->setWidget(client_);
-
-    createControls();
-    guarded([this] { FormCreate(); });
-    FileListBox1->setFocus();
 }
 
-TLog1::~TLog1() = default;
-
-void TLog1::createControls() {
+void TLog1::createHeader() {
+    // The parchment background as large as the screen, the title, the studio's logo, and the
+    // stop and back buttons.
     Frame1 = new TFrame(client_);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(0, 0, 641, 281);
-    Frame1->setFont(arial(8, false));
+    Frame1->setFont(ltkw::arial(8, false));
     Frame1->setAlignment(TFrame::Alignment::Center);
     Frame1->setBorder(1);
     Frame1->setBorderStyle(TFrame::BevelStyle::None);
@@ -131,40 +130,50 @@ void TLog1::createControls() {
     Frame1->setActived(true);
     Frame1->setActiveBitmap(asset("parchment.png"));
 
-    Image7 = picture(client_, "title.png", 56, 6, true, QStringLiteral("Letterkwast Kiem"));
+    Image7 = picture(client_, "Image7", "title.png", {56, 6}, QStringLiteral("Letterkwast Kiem"));
     Image7->setStretch(true);
-    Stop = imageButton(client_, "Stop", "stop.png", 272, 63, QStringLiteral("stop"));
-    Label3 = label(client_, tr("Een spel van team Letterkwast"), arial(8, true), {60, 38, 175, 14});
+    Stop = imageButton(client_, "Stop", "stop.png", {272, 63}, QStringLiteral("stop"));
+    Label3 = label(client_, "Label3", tr("Een spel van team Letterkwast"), ltkw::arial(8, true),
+                   {60, 38, 175, 14});
     Label3->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Image1 = picture(client_, "studio.png", 477, 8, true, tr("Logo van de studio"));
-    Terug = imageButton(client_, "Terug", "terug.png", 56, 63, QStringLiteral("terug"));
+    Image1 = picture(client_, "Image1", "studio.png", {477, 8}, tr("Logo van de studio"));
+    Terug = imageButton(client_, "Terug", "terug.png", {56, 63}, QStringLiteral("terug"));
     Terug->hide();
-    Label1 = label(client_, QStringLiteral("Logboek"), arial(14, true), {328, 10, 82, 22});
+    Label1 = label(client_, "Label1", QStringLiteral("Logboek"), ltkw::arial(14, true),
+                   {328, 10, 82, 22});
+}
 
+void TLog1::createListPanel() {
+    // The list view: the log folder's logs, with a word on how to open one.
     Panel1 = panel(client_, "Panel1");
-    Image2 = picture(Panel1, "bullet.png", 269, 17, true, tr("Groen blokje"));
-    Label2 = label(Panel1,
+    Image2 = picture(Panel1, "Image2", "bullet.png", {269, 17}, tr("Groen blokje"));
+    Label2 = label(Panel1, "Label2",
                    QStringLiteral("Klik op de naam van het gewenste bestand. De inhoud van het "
                                   "bestand wordt automatisch getoond."),
-                   arial(8, true), {269, 53, 200, 42});
+                   ltkw::arial(8, true), {269, 53, 200, 42});
     Label2->setWordWrap(true);
-    Image8 = picture(Panel1, "publisher.png", 276, 240, true, tr("Logo van de uitgeverij"));
-    FileListBox1 = place(new TFileListBox(Panel1), 16, 16, 233, 430);
+    Image8 = picture(Panel1, "Image8", "publisher.png", {276, 240}, tr("Logo van de uitgeverij"));
+    FileListBox1 = new TFileListBox(Panel1);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
-    FileListBox1->setFont(arial(10, true));
+    FileListBox1->setGeometry(16, 16, 233, 430);
+    FileListBox1->setFont(ltkw::arial(10, true));
     FileListBox1->viewport()->setCursor(Qt::PointingHandCursor);
     FileListBox1->viewport()->installEventFilter(this);
+}
 
+void TLog1::createContentPanel() {
+    // The content view: the memo with the shown log, and the actions on it.
     Panel3 = panel(client_, "Panel3");
-    opnieuw_opslaan = imageButton(Panel3, "opnieuw_opslaan", "opslaan.png", 16, 413,
+    opnieuw_opslaan = imageButton(Panel3, "opnieuw_opslaan", "opslaan.png", {16, 413},
                                   QStringLiteral("opslaan als..."));
-    verwijderen = imageButton(Panel3, "verwijderen", "verwijderen.png", 193, 413,
+    verwijderen = imageButton(Panel3, "verwijderen", "verwijderen.png", {193, 413},
                               QStringLiteral("verwijderen"));
     verwijderen->setStretch(true);
     afdrukken =
-        imageButton(Panel3, "afdrukken", "afdrukken.png", 370, 413, QStringLiteral("afdrukken"));
-    Memo1 = place(new ltkw::Memo(QStringLiteral("Memo1"), Panel3), 16, 16, 505, 385);
+        imageButton(Panel3, "afdrukken", "afdrukken.png", {370, 413}, QStringLiteral("afdrukken"));
+    Memo1 = new ltkw::Memo(QStringLiteral("Memo1"), Panel3);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(16, 16, 505, 385);
     // Plain text drawn without kerning, as the classic edit control draws it; it also lays out
     // large logs much faster.
     QFont memoFont = font();
@@ -174,39 +183,47 @@ void TLog1::createControls() {
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setTabChangesFocus(true);
-
     setTabOrder(FileListBox1, Memo1);
+}
 
-    connect(Terug, &ltkw::ImageButton::clicked, this,
-            [this] { guarded([this] { TerugClick(); }); });
-    // The press and release handlers of the image buttons: the press effect, and Stop's end.
-    const std::pair<ltkw::ImageButton *, std::pair<void (TLog1::*)(), void (TLog1::*)()>>
-        pressHandlers[] = {
-            {Stop, {&TLog1::StopMouseDown, &TLog1::StopMouseUp}},
-            {Terug, {&TLog1::TerugMouseDown, &TLog1::TerugMouseUp}},
-            {opnieuw_opslaan, {&TLog1::opnieuw_opslaanMouseDown, &TLog1::opnieuw_opslaanMouseUp}},
-            {verwijderen, {&TLog1::verwijderenMouseDown, &TLog1::verwijderenMouseUp}},
-            {afdrukken, {&TLog1::afdrukkenMouseDown, &TLog1::afdrukkenMouseUp}},
-        };
-    for (const auto &[button, handlers] : pressHandlers) {
-        connect(button, &ltkw::ImageButton::mouseDown, this, handlers.first);
-        connect(button, &ltkw::ImageButton::mouseUp, this, handlers.second);
+void TLog1::connectActions() {
+    using ltkw::ImageButton;
+    // The image buttons: the press effect on press and release (and Stop's end), the action on
+    // a click.
+    const struct {
+        ImageButton *button;
+        void (TLog1::*down)();
+        void (TLog1::*up)();
+        void (TLog1::*click)();
+    } buttons[] = {
+        {Stop, &TLog1::StopMouseDown, &TLog1::StopMouseUp, nullptr},
+        {Terug, &TLog1::TerugMouseDown, &TLog1::TerugMouseUp, &TLog1::TerugClick},
+        {opnieuw_opslaan, &TLog1::opnieuw_opslaanMouseDown, &TLog1::opnieuw_opslaanMouseUp,
+         &TLog1::opnieuw_opslaanClick},
+        {verwijderen, &TLog1::verwijderenMouseDown, &TLog1::verwijderenMouseUp,
+         &TLog1::verwijderenClick},
+        {afdrukken, &TLog1::afdrukkenMouseDown, &TLog1::afdrukkenMouseUp, &TLog1::afdrukkenClick},
+    };
+    for (const auto &b : buttons) {
+        ltkw::connectHandler(b.button, &ImageButton::mouseDown, this, b.down);
+        ltkw::connectHandler(b.button, &ImageButton::mouseUp, this, b.up);
+        if (b.click != nullptr)
+            ltkw::connectHandler(b.button, &ImageButton::clicked, this, b.click);
     }
-    connect(opnieuw_opslaan, &ltkw::ImageButton::clicked, this,
-            [this] { guarded([this] { opnieuw_opslaanClick(); }); });
-    connect(verwijderen, &ltkw::ImageButton::clicked, this,
-            [this] { guarded([this] { verwijderenClick(); }); });
-    connect(afdrukken, &ltkw::ImageButton::clicked, this,
-            [this] { guarded([this] { afdrukkenClick(); }); });
-    connect(FileListBox1, &QListWidget::itemSelectionChanged, this, [this] {
-        ++selectionChanges_;
-        guarded([this] { FileListBox1Click(); });
-    });
-    connect(FileListBox1, &QListWidget::clicked, this, [this] {
-        // A click that changed nothing still opens the selected log, as after going back.
-        if (selectionChanges_ == selectionChangesAtPress_)
-            guarded([this] { FileListBox1Click(); });
-    });
+    ltkw::connectHandler(FileListBox1, &QListWidget::itemSelectionChanged, this,
+                         &TLog1::listSelectionChanged);
+    ltkw::connectHandler(FileListBox1, &QListWidget::clicked, this, &TLog1::listClicked);
+}
+
+void TLog1::listSelectionChanged() {
+    ++selectionChanges_;
+    FileListBox1Click();
+}
+
+void TLog1::listClicked() {
+    // A click that changed nothing still opens the selected log, as after going back.
+    if (selectionChanges_ == selectionChangesAtPress_)
+        FileListBox1Click();
 }
 
 bool TLog1::eventFilter(QObject *watched, QEvent *event) {
@@ -263,13 +280,11 @@ void TLog1::followScreen() {
     auto watch = [this](QScreen *screen) {
         disconnect(screenGeometry_);
         if (screen != nullptr)
-            screenGeometry_ = connect(screen, &QScreen::geometryChanged, this,
-                                      [this] { guarded([this] { FormResize(); }); });
+            screenGeometry_ =
+                ltkw::connectHandler(screen, &QScreen::geometryChanged, this, &TLog1::FormResize);
     };
-    connect(window, &QWindow::screenChanged, this, [this, watch](QScreen *screen) {
-        watch(screen);
-        guarded([this] { FormResize(); });
-    });
+    connect(window, &QWindow::screenChanged, this, watch);
+    ltkw::connectHandler(window, &QWindow::screenChanged, this, &TLog1::FormResize);
     watch(window->screen());
 }
 
@@ -446,9 +461,7 @@ void TLog1::opnieuw_opslaanClick() {
     QFileDialog &dialog = saveDialog();
     if (const QScreen *s = screen()) {
         dialog.adjustSize();
-        const QSize free = s->geometry().size() - dialog.frameGeometry().size();
-        dialog.move(s->geometry().left() + std::max(free.width() / 2, 0),
-                    s->geometry().top() + std::max(free.height() / 3, 0));
+        dialog.move(ltkw::placeOnScreen(s->geometry(), dialog.frameGeometry().size(), 3));
     }
     if (ltkw::runDialog(dialog) != QDialog::Accepted)
         return;

@@ -3,7 +3,7 @@
 #include "logbook/log_files.h"
 #include "logbook/log_printer.h"
 #include "platform/image_button.h"
-#include "support.h"
+#include "viewer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +18,11 @@
 #include <csignal>
 #include <sys/resource.h>
 
+using ltkw::test::button;
+using ltkw::test::control;
+using ltkw::test::fileList;
+using ltkw::test::memo;
+using ltkw::test::panel;
 using ltkw::test::DialogAnswers;
 using ltkw::test::readAll;
 using ltkw::test::WorkingDirectory;
@@ -27,26 +32,8 @@ namespace {
 const std::string kCp1252Log = "Ren\xe9"
                                "e \x80 5\r\nru\xefne\r\n"; // not UTF-8 as a whole
 
-using Logs = std::vector<std::pair<QString, std::string>>;
-
-struct Viewer {
-    WorkingDirectory wd;
-    std::unique_ptr<TLog1> w;
-
-    explicit Viewer(const Logs &logs) {
-        for (const auto &[name, bytes] : logs)
-            wd.write(QStringLiteral("Logboek/") + name, bytes);
-        w = std::make_unique<TLog1>();
-        w->resize(1000, 800);
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    }
-    void open(int row) { ltkw::test::clickRow(*w->FileListBox1, row); }
-    void click(ltkw::ImageButton *button) {
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
-    }
-    QStringList listed() const { return ltkw::test::listedNames(*w->FileListBox1); }
-};
+using ltkw::test::Logs;
+using Viewer = ltkw::test::ShownViewer;
 
 // Types text the way a keyboard would, including characters beyond ASCII.
 void type(QWidget *widget, const QString &text) {
@@ -63,9 +50,9 @@ TEST(Actions, NothingHappensWithAnEmptyMemo) {
     DialogAnswers answers;
     answers.boxAnswer = QMessageBox::Yes;
     answers.saveAs = v.wd.file("kopie.log");
-    v.click(v.w->opnieuw_opslaan);
-    v.click(v.w->verwijderen);
-    v.click(v.w->afdrukken);
+    v.click("opnieuw_opslaan");
+    v.click("verwijderen");
+    v.click("afdrukken");
     EXPECT_TRUE(answers.boxes.empty());
     EXPECT_EQ(answers.fileDialogs, 0);
     EXPECT_FALSE(QFile::exists(answers.saveAs));
@@ -96,12 +83,12 @@ TEST(Save, WritesTheLogBackInItsOwnEncoding) {
 
     v.open(0);
     answers.saveAs = v.wd.file("kopie");
-    v.click(v.w->opnieuw_opslaan);
+    v.click("opnieuw_opslaan");
     EXPECT_EQ(readAll(v.wd.file("kopie")), kCp1252Log); // typed without extension: kept so
 
     v.open(1);
     answers.saveAs = v.wd.file("Logboek/kopie2.log");
-    v.click(v.w->opnieuw_opslaan);
+    v.click("opnieuw_opslaan");
     EXPECT_EQ(readAll(answers.saveAs), "caf\xc3\xa9\r\nna\xc3\xaf"
                                        "ef\xc2\xa0!");
     // The dialog opens on the name chosen last; the list is not re-read after a save.
@@ -118,19 +105,19 @@ TEST(Save, ReplacesWithoutAskingAndTakesEditsAndTypedText) {
     answers.saveAs = v.wd.file("doel.log");
 
     // Typed into an empty memo, before any log: UTF-8.
-    v.w->Memo1->setFocus();
-    type(v.w->Memo1, QStringLiteral("één"));
-    v.click(v.w->opnieuw_opslaan);
+    memo(*v.w)->setFocus();
+    type(memo(*v.w), QStringLiteral("één"));
+    v.click("opnieuw_opslaan");
     EXPECT_EQ(readAll(answers.saveAs), "\xc3\xa9\xc3\xa9n");
 
     // An edit that Windows-1252 can hold stays Windows-1252; one it cannot hold goes UTF-8.
     v.open(0);
-    v.w->Memo1->moveCursor(QTextCursor::End);
-    type(v.w->Memo1, QStringLiteral("é"));
-    v.click(v.w->opnieuw_opslaan);
+    memo(*v.w)->moveCursor(QTextCursor::End);
+    type(memo(*v.w), QStringLiteral("é"));
+    v.click("opnieuw_opslaan");
     EXPECT_EQ(readAll(answers.saveAs), kCp1252Log + "\xe9");
-    type(v.w->Memo1, QStringLiteral("☃"));
-    v.click(v.w->opnieuw_opslaan);
+    type(memo(*v.w), QStringLiteral("☃"));
+    v.click("opnieuw_opslaan");
     EXPECT_EQ(readAll(answers.saveAs),
               "Ren\xc3\xa9\x65 \xe2\x82\xac 5\r\nru\xc3\xafne\r\n\xc3\xa9\xe2\x98\x83");
     EXPECT_TRUE(answers.errorTexts().isEmpty());
@@ -147,15 +134,15 @@ TEST(Save, ManyLinesAndLiteralLineSeparatorsComeBackByteForByte) {
     answers.saveAs = v.wd.file("kopie.log");
 
     v.open(0);
-    v.click(v.w->opnieuw_opslaan);
+    v.click("opnieuw_opslaan");
     EXPECT_EQ(readAll(answers.saveAs), many);
-    const QStringList lines = ltkw::memoLines(*v.w->Memo1);
+    const QStringList lines = ltkw::memoLines(*memo(*v.w));
     ASSERT_EQ(lines.size(), 200);
     EXPECT_EQ(lines[64], QStringLiteral("regel 64"));
     EXPECT_EQ(lines[199], QStringLiteral("regel 199"));
 
     v.open(1);
-    v.click(v.w->opnieuw_opslaan);
+    v.click("opnieuw_opslaan");
     EXPECT_EQ(readAll(answers.saveAs), separator);
 }
 
@@ -163,7 +150,7 @@ TEST(Save, CancelWritesNothing) {
     Viewer v(Logs{{"a.log", "tekst"}});
     DialogAnswers answers;
     v.open(0);
-    v.click(v.w->opnieuw_opslaan);
+    v.click("opnieuw_opslaan");
     EXPECT_EQ(answers.fileDialogs, 1);
     EXPECT_EQ(QDir(v.wd.path()).entryList(QDir::Files).size(), 0);
 }
@@ -188,7 +175,7 @@ TEST(Save, FailuresLeaveTheOldFileAndNoPartialFile) {
     answers.boxes.clear();
     QDir(v.wd.path()).mkdir("map.log");
     answers.saveAs = v.wd.file("map.log");
-    v.click(v.w->opnieuw_opslaan);
+    v.click("opnieuw_opslaan");
     EXPECT_EQ(answers.errorTexts(), QStringList{"Cannot create file " + answers.saveAs + "."});
 
     // A disk that fills up half way: the old file stays whole.
@@ -201,7 +188,7 @@ TEST(Save, FailuresLeaveTheOldFileAndNoPartialFile) {
     rlimit small = old;
     small.rlim_cur = 50000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    v.click(v.w->opnieuw_opslaan);
+    v.click("opnieuw_opslaan");
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(answers.errorTexts(), QStringList{"Stream write error."});
@@ -215,7 +202,7 @@ TEST(Delete, AsksAndOnYesRemovesTheFileFromDiskAndList) {
     v.open(0);
 
     answers.boxAnswer = QMessageBox::No;
-    v.click(v.w->verwijderen);
+    v.click("verwijderen");
     ASSERT_EQ(answers.boxes.size(), 1u);
     const auto &box = answers.boxes[0];
     EXPECT_EQ(box.title, QStringLiteral("Verwijderen van gegevens"));
@@ -226,18 +213,18 @@ TEST(Delete, AsksAndOnYesRemovesTheFileFromDiskAndList) {
     EXPECT_EQ(box.defaultButton, QMessageBox::No);
     EXPECT_EQ(box.modality, Qt::ApplicationModal);
     EXPECT_TRUE(QFile::exists(v.wd.file("Logboek/a.log")));
-    EXPECT_EQ(v.w->Memo1->toPlainText(), QStringLiteral("een"));
+    EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een"));
 
     answers.boxAnswer = QMessageBox::Yes;
-    v.click(v.w->verwijderen);
+    v.click("verwijderen");
     EXPECT_FALSE(QFile::exists(v.wd.file("Logboek/a.log")));
     EXPECT_EQ(v.listed(), QStringList{"b.log"});
-    EXPECT_TRUE(v.w->FileListBox1->selectedItems().isEmpty());
-    EXPECT_TRUE(v.w->Memo1->toPlainText().isEmpty());
-    EXPECT_TRUE(v.w->Terug->isVisible());
+    EXPECT_TRUE(fileList(*v.w)->selectedItems().isEmpty());
+    EXPECT_TRUE(memo(*v.w)->toPlainText().isEmpty());
+    EXPECT_TRUE(button(*v.w, "Terug")->isVisible());
     EXPECT_EQ(v.w->currentLogPath(), v.w->logFolder() + "/a.log");
 
-    v.click(v.w->verwijderen); // empty memo: nothing
+    v.click("verwijderen"); // empty memo: nothing
     EXPECT_EQ(answers.boxes.size(), 2u);
     EXPECT_TRUE(answers.errorTexts().isEmpty());
 }
@@ -250,20 +237,20 @@ TEST(Delete, AFailureIsReportedAndTheTextStays) {
     const QString path = v.wd.file("Logboek/a.log");
     QFile::remove(path);
     QDir().mkpath(path + "/binnen"); // a folder where the log was: it cannot be unlinked
-    v.click(v.w->verwijderen);
+    v.click("verwijderen");
     EXPECT_EQ(answers.errorTexts(), QStringList{"Cannot delete file " + path + "."});
-    EXPECT_EQ(v.w->Memo1->toPlainText(), QStringLiteral("een"));
+    EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een"));
 }
 
 TEST(Delete, WithoutALogNothingIsRemovedButTheMemoClears) {
     Viewer v(Logs{{"a.log", "een"}});
     DialogAnswers answers;
     answers.boxAnswer = QMessageBox::Yes;
-    v.w->Memo1->setPlainText(QStringLiteral("getypt"));
+    memo(*v.w)->setPlainText(QStringLiteral("getypt"));
     v.wd.write("Logboek/nieuw.log", "later gekomen");
-    v.click(v.w->verwijderen);
+    v.click("verwijderen");
     EXPECT_TRUE(answers.errorTexts().isEmpty());
-    EXPECT_TRUE(v.w->Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(memo(*v.w)->toPlainText().isEmpty());
     EXPECT_EQ(v.listed(), (QStringList{"a.log", "nieuw.log"}));
 }
 
@@ -273,12 +260,12 @@ TEST(Delete, AFolderThatIsGoneKeepsTheOldList) {
     answers.boxAnswer = QMessageBox::Yes;
     v.open(0);
     QDir(v.wd.file("Logboek")).removeRecursively();
-    v.click(v.w->verwijderen);
+    v.click("verwijderen");
     ASSERT_EQ(answers.errorTexts().size(), 1);
     EXPECT_TRUE(answers.errorTexts()[0].startsWith("I/O error"))
         << answers.errorTexts()[0].toStdString();
     EXPECT_EQ(v.listed(), (QStringList{"a.log", "b.log"}));
-    EXPECT_TRUE(v.w->Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(memo(*v.w)->toPlainText().isEmpty());
 }
 
 TEST(Print, NoDefaultPrinterIsSaid) {
@@ -286,16 +273,16 @@ TEST(Print, NoDefaultPrinterIsSaid) {
     Viewer v(Logs{{"a.log", "een"}});
     DialogAnswers answers;
     v.open(0);
-    v.click(v.w->afdrukken);
+    v.click("afdrukken");
     EXPECT_EQ(answers.errorTexts(), QStringList{"There is no default printer currently selected."});
-    EXPECT_EQ(v.w->afdrukken->pos(), QPoint(370, 413));
+    EXPECT_EQ(button(*v.w, "afdrukken")->pos(), QPoint(370, 413));
 }
 
 TEST(Print, LinesAreTheMemosWrappedLines) {
     Viewer v(Logs{{"a.log", ""}});
     const QString longLine = QStringLiteral("woord ").repeated(60).trimmed();
-    v.w->Memo1->setPlainText(QStringLiteral("kort\n") + longLine + QStringLiteral("\n\nslot\n"));
-    const QStringList lines = ltkw::memoLines(*v.w->Memo1);
+    memo(*v.w)->setPlainText(QStringLiteral("kort\n") + longLine + QStringLiteral("\n\nslot\n"));
+    const QStringList lines = ltkw::memoLines(*memo(*v.w));
     ASSERT_GE(lines.size(), 6);
     EXPECT_EQ(lines.first(), QStringLiteral("kort"));
     EXPECT_EQ(lines.last(), QStringLiteral("slot")); // the empty last line is left out
@@ -304,8 +291,8 @@ TEST(Print, LinesAreTheMemosWrappedLines) {
     EXPECT_GE(wrapped.size(), 2);
     EXPECT_EQ(wrapped.join(QString()).simplified(), longLine.simplified());
 
-    v.w->Memo1->setPlainText(QString(5000, QLatin1Char('x')));
-    for (const QString &line : ltkw::memoLines(*v.w->Memo1))
+    memo(*v.w)->setPlainText(QString(5000, QLatin1Char('x')));
+    for (const QString &line : ltkw::memoLines(*memo(*v.w)))
         EXPECT_LE(line.size(), 4096);
 }
 

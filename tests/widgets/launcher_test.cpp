@@ -1,5 +1,6 @@
 #include "launcher/ShapedImage.h"
 #include "launcher/kwastrun.h"
+#include "support.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -187,7 +188,7 @@ TEST(Splash, StartsTheGameOnceJustBeforeItShowsCentred) {
 
     // Inside the outline the whole picture shows: no pixel of it is the transparent white.
     const QImage picture = form.grab().toImage();
-    for (const auto &r : *form.ShapedImage1->Mask()->region)
+    for (const auto &r : *ltkw::test::control<TShapedImage>(form, "ShapedImage1")->Mask()->region)
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
                 ASSERT_NE(picture.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;

@@ -3,7 +3,7 @@
 #include "logbook/file_list_box.h"
 #include "platform/error_report.h"
 #include "platform/image_button.h"
-#include "support.h"
+#include "viewer.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -25,31 +25,31 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using ltkw::test::button;
+using ltkw::test::control;
+using ltkw::test::fileList;
+using ltkw::test::memo;
+using ltkw::test::panel;
 using ltkw::test::DialogAnswers;
 using ltkw::test::WorkingDirectory;
 
 namespace {
 
-QStringList listed(const TLog1 &w) { return ltkw::test::listedNames(*w.FileListBox1); }
+QStringList listed(const TLog1 &w) { return ltkw::test::listedNames(*fileList(w)); }
 
 // The panel that can be seen: the one the middle of the panels' rectangle belongs to.
 QFrame *frontPanel(const TLog1 &w) {
-    QWidget *hit = w.Panel1->parentWidget()->childAt(w.Panel1->geometry().center());
-    while (hit != nullptr && hit != w.Panel1 && hit != w.Panel3)
+    QWidget *hit = panel(w, "Panel1")->parentWidget()->childAt(panel(w, "Panel1")->geometry().center());
+    while (hit != nullptr && hit != panel(w, "Panel1") && hit != panel(w, "Panel3"))
         hit = hit->parentWidget();
     return qobject_cast<QFrame *>(hit);
 }
 
-void showWindow(TLog1 &w) {
-    w.resize(1000, 800);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QApplication::setActiveWindow(&w);
-}
+void showWindow(TLog1 &w) { ltkw::test::showViewer(w); }
 
-void clickEntry(TLog1 &w, int row) { ltkw::test::clickRow(*w.FileListBox1, row); }
+void clickEntry(TLog1 &w, int row) { ltkw::test::clickRow(*fileList(w), row); }
 
-QString memo(const TLog1 &w) { return w.Memo1->toPlainText(); }
+QString memoText(const TLog1 &w) { return memo(w)->toPlainText(); }
 
 // Runs `act` inside the application's event loop and says whether the program asked to end.
 bool endsTheProgram(const std::function<void()> &act) {
@@ -79,9 +79,9 @@ TEST(LogWindow, ListsRegularLogFilesWithoutRegardToCase) {
     showWindow(w);
     EXPECT_EQ(listed(w), (QStringList{"A.log", "b.log", "c.LoG", "OUD.LOG"}));
     EXPECT_TRUE(answers.errorTexts().isEmpty());
-    EXPECT_EQ(frontPanel(w), w.Panel1);
-    EXPECT_TRUE(w.Terug->isHidden());
-    EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(frontPanel(w), panel(w, "Panel1"));
+    EXPECT_TRUE(button(w, "Terug")->isHidden());
+    EXPECT_TRUE(memo(w)->toPlainText().isEmpty());
     EXPECT_EQ(w.logFolder(), QFile::encodeName(wd.path()) + "/Logboek");
     EXPECT_EQ(QDir::currentPath(), wd.file(QStringLiteral("Logboek")));
 }
@@ -95,9 +95,9 @@ TEST(LogWindow, ADanglingLinkIsLeftOutQuietly) {
     DialogAnswers answers;
     TLog1 w;
     EXPECT_TRUE(answers.errorTexts().isEmpty());
-    EXPECT_EQ(w.FileListBox1->count(), 0);
+    EXPECT_EQ(fileList(w)->count(), 0);
     showWindow(w);
-    EXPECT_EQ(frontPanel(w), w.Panel1);
+    EXPECT_EQ(frontPanel(w), panel(w, "Panel1"));
 }
 
 TEST(LogWindow, WithoutLogFolderTheCoveredListStillTakesArrowKeys) {
@@ -105,16 +105,16 @@ TEST(LogWindow, WithoutLogFolderTheCoveredListStillTakesArrowKeys) {
     wd.write("hier.log", "regel een\nregel twee");
     TLog1 w;
     showWindow(w);
-    EXPECT_EQ(frontPanel(w), w.Panel3);
-    EXPECT_TRUE(w.Terug->isHidden());
-    EXPECT_TRUE(memo(w).isEmpty());
+    EXPECT_EQ(frontPanel(w), panel(w, "Panel3"));
+    EXPECT_TRUE(button(w, "Terug")->isHidden());
+    EXPECT_TRUE(memoText(w).isEmpty());
     EXPECT_EQ(listed(w), QStringList{"hier.log"});
-    EXPECT_EQ(QApplication::focusWidget(), w.FileListBox1);
+    EXPECT_EQ(QApplication::focusWidget(), fileList(w));
 
-    QTest::keyClick(w.FileListBox1, Qt::Key_Down);
-    EXPECT_EQ(memo(w), QStringLiteral("regel een\nregel twee"));
-    EXPECT_TRUE(w.Terug->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), w.FileListBox1);
+    QTest::keyClick(fileList(w), Qt::Key_Down);
+    EXPECT_EQ(memoText(w), QStringLiteral("regel een\nregel twee"));
+    EXPECT_TRUE(button(w, "Terug")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), fileList(w));
 }
 
 TEST(LogWindow, MouseOpensALogAndBackKeepsSelectionAndText) {
@@ -124,26 +124,26 @@ TEST(LogWindow, MouseOpensALogAndBackKeepsSelectionAndText) {
     TLog1 w;
     showWindow(w);
     clickEntry(w, 0);
-    EXPECT_EQ(memo(w), QStringLiteral("eerste\ntweede\nderde\nvierde"));
+    EXPECT_EQ(memoText(w), QStringLiteral("eerste\ntweede\nderde\nvierde"));
     EXPECT_EQ(w.memoBytes(), "eerste\r\ntweede\r\nderde\r\nvierde");
-    EXPECT_EQ(frontPanel(w), w.Panel3);
-    EXPECT_TRUE(w.Terug->isVisible());
+    EXPECT_EQ(frontPanel(w), panel(w, "Panel3"));
+    EXPECT_TRUE(button(w, "Terug")->isVisible());
     EXPECT_EQ(w.currentLogPath(), w.logFolder() + "/een.log");
 
-    QTest::mouseClick(w.Terug, Qt::LeftButton);
-    EXPECT_EQ(frontPanel(w), w.Panel1);
-    EXPECT_TRUE(w.Terug->isHidden());
-    EXPECT_EQ(w.FileListBox1->currentRow(), 0);
-    EXPECT_FALSE(memo(w).isEmpty());
+    QTest::mouseClick(button(w, "Terug"), Qt::LeftButton);
+    EXPECT_EQ(frontPanel(w), panel(w, "Panel1"));
+    EXPECT_TRUE(button(w, "Terug")->isHidden());
+    EXPECT_EQ(fileList(w)->currentRow(), 0);
+    EXPECT_FALSE(memoText(w).isEmpty());
 
     // The entry that is already selected opens again.
     clickEntry(w, 0);
-    EXPECT_EQ(frontPanel(w), w.Panel3);
+    EXPECT_EQ(frontPanel(w), panel(w, "Panel3"));
 
     // Arrow keys keep loading while the covered list has the focus.
-    w.FileListBox1->setFocus();
-    QTest::keyClick(w.FileListBox1, Qt::Key_Down);
-    EXPECT_EQ(memo(w), QStringLiteral("ander"));
+    fileList(w)->setFocus();
+    QTest::keyClick(fileList(w), Qt::Key_Down);
+    EXPECT_EQ(memoText(w), QStringLiteral("ander"));
 }
 
 TEST(LogWindow, TheSameTextAgainKeepsTheCaretButEditsAreReplaced) {
@@ -152,15 +152,15 @@ TEST(LogWindow, TheSameTextAgainKeepsTheCaretButEditsAreReplaced) {
     TLog1 w;
     showWindow(w);
     clickEntry(w, 0);
-    QTextCursor cursor = w.Memo1->textCursor();
+    QTextCursor cursor = memo(w)->textCursor();
     cursor.setPosition(9);
-    w.Memo1->setTextCursor(cursor);
+    memo(w)->setTextCursor(cursor);
     clickEntry(w, 0);
-    EXPECT_EQ(w.Memo1->textCursor().position(), 9);
+    EXPECT_EQ(memo(w)->textCursor().position(), 9);
 
-    w.Memo1->insertPlainText(QStringLiteral("XYZ"));
+    memo(w)->insertPlainText(QStringLiteral("XYZ"));
     clickEntry(w, 0);
-    EXPECT_EQ(memo(w), QStringLiteral("abcdef\nghijkl\n"));
+    EXPECT_EQ(memoText(w), QStringLiteral("abcdef\nghijkl\n"));
 }
 
 TEST(LogWindow, LoadFailuresReportAndChangeNothing) {
@@ -201,7 +201,7 @@ TEST(LogWindow, LoadFailuresReportAndChangeNothing) {
         w.setMemoCapacity(c.capacity);
         showWindow(w);
         clickEntry(w, 0);
-        QTest::mouseClick(w.Terug, Qt::LeftButton);
+        QTest::mouseClick(button(w, "Terug"), Qt::LeftButton);
         const QByteArray shownPath = w.currentLogPath();
 
         const QString bad = wd.file("Logboek/b.log");
@@ -213,9 +213,9 @@ TEST(LogWindow, LoadFailuresReportAndChangeNothing) {
         ASSERT_EQ(answers.boxes.size(), 1u);
         EXPECT_EQ(answers.boxes[0].title, QStringLiteral("LTKW_LOG"));
         EXPECT_EQ(answers.boxes[0].modality, Qt::ApplicationModal);
-        EXPECT_EQ(memo(w), QStringLiteral("eerst"));
-        EXPECT_EQ(frontPanel(w), w.Panel1);
-        EXPECT_TRUE(w.Terug->isHidden());
+        EXPECT_EQ(memoText(w), QStringLiteral("eerst"));
+        EXPECT_EQ(frontPanel(w), panel(w, "Panel1"));
+        EXPECT_TRUE(button(w, "Terug")->isHidden());
         // Delete and print must keep acting on the log that is shown.
         EXPECT_EQ(w.currentLogPath(), shownPath);
     }
@@ -230,7 +230,7 @@ TEST(LogWindow, ALongSingleLineLoads) {
     TLog1 w;
     showWindow(w);
     clickEntry(w, 0);
-    EXPECT_EQ(w.Memo1->document()->characterCount() - 1, static_cast<int>(line.size()));
+    EXPECT_EQ(memo(w)->document()->characterCount() - 1, static_cast<int>(line.size()));
 }
 
 // Mouse events as the window system delivers them: into the window, at a point given in a
@@ -256,27 +256,27 @@ TEST(LogWindow, PressOffsetAndReleaseRouting) {
     TLog1 w;
     showWindow(w);
     clickEntry(w, 0);
-    const QPoint terugAt = w.Terug->pos();
-    const QPoint stopAt = w.Stop->pos();
+    const QPoint terugAt = button(w, "Terug")->pos();
+    const QPoint stopAt = button(w, "Stop")->pos();
 
     // Left press on Terug released outside it: only the offset is undone, no click.
-    pressOn(w, Qt::LeftButton, w.Terug);
-    EXPECT_EQ(w.Terug->pos(), terugAt + QPoint(1, 1));
-    releaseOver(w, Qt::LeftButton, w.Frame1, {900, 700});
-    EXPECT_EQ(w.Terug->pos(), terugAt);
-    EXPECT_TRUE(w.Terug->isVisible());
+    pressOn(w, Qt::LeftButton, button(w, "Terug"));
+    EXPECT_EQ(button(w, "Terug")->pos(), terugAt + QPoint(1, 1));
+    releaseOver(w, Qt::LeftButton, control<TFrame>(w, "Frame1"), {900, 700});
+    EXPECT_EQ(button(w, "Terug")->pos(), terugAt);
+    EXPECT_TRUE(button(w, "Terug")->isVisible());
 
     // Right press on Stop released elsewhere: Stop stays pressed and the program goes on.
     EXPECT_FALSE(endsTheProgram([&] {
-        pressOn(w, Qt::RightButton, w.Stop);
-        releaseOver(w, Qt::RightButton, w.Frame1, {900, 700});
+        pressOn(w, Qt::RightButton, button(w, "Stop"));
+        releaseOver(w, Qt::RightButton, control<TFrame>(w, "Frame1"), {900, 700});
     }));
-    EXPECT_EQ(w.Stop->pos(), stopAt + QPoint(1, 1));
+    EXPECT_EQ(button(w, "Stop")->pos(), stopAt + QPoint(1, 1));
 
     // A right release over another pressed image undoes that image's offset.
-    pressOn(w, Qt::MiddleButton, w.Frame1, {900, 700});
-    releaseOver(w, Qt::MiddleButton, w.afdrukken);
-    EXPECT_EQ(w.afdrukken->pos(), QPoint(370 - 1, 413 - 1));
+    pressOn(w, Qt::MiddleButton, control<TFrame>(w, "Frame1"), {900, 700});
+    releaseOver(w, Qt::MiddleButton, button(w, "afdrukken"));
+    EXPECT_EQ(button(w, "afdrukken")->pos(), QPoint(370 - 1, 413 - 1));
 }
 
 TEST(LogWindow, StopEndsTheProgram) {
@@ -285,10 +285,10 @@ TEST(LogWindow, StopEndsTheProgram) {
     showWindow(w);
     // A left press on Stop ends the program wherever it is released.
     EXPECT_TRUE(endsTheProgram([&] {
-        pressOn(w, Qt::LeftButton, w.Stop);
-        releaseOver(w, Qt::LeftButton, w.Frame1, {900, 700});
+        pressOn(w, Qt::LeftButton, button(w, "Stop"));
+        releaseOver(w, Qt::LeftButton, control<TFrame>(w, "Frame1"), {900, 700});
     }));
-    EXPECT_EQ(w.Stop->pos(), QPoint(272, 63));
+    EXPECT_EQ(button(w, "Stop")->pos(), QPoint(272, 63));
 }
 
 // A right or middle release over Stop ends the program wherever the button was pressed: on
@@ -305,16 +305,16 @@ TEST(LogWindow, RightOrMiddleReleaseOverStopEndsTheProgramWhereverItWasPressed) 
         QWidget *control;
         QPoint at;
     };
-    for (const Press &press : {Press{"Terug", Qt::RightButton, w.Terug, {5, 5}},
-                               Press{"the background", Qt::RightButton, w.Frame1, {900, 700}},
-                               Press{"the memo", Qt::MiddleButton, w.Memo1, {40, 40}},
-                               Press{"a label", Qt::MiddleButton, w.Label1, {5, 5}}}) {
+    for (const Press &press : {Press{"Terug", Qt::RightButton, button(w, "Terug"), {5, 5}},
+                               Press{"the background", Qt::RightButton, control<TFrame>(w, "Frame1"), {900, 700}},
+                               Press{"the memo", Qt::MiddleButton, memo(w), {40, 40}},
+                               Press{"a label", Qt::MiddleButton, control<QLabel>(w, "Label1"), {5, 5}}}) {
         EXPECT_TRUE(endsTheProgram([&] {
             pressOn(w, press.button, press.control, press.at);
-            releaseOver(w, press.button, w.Stop, {10, 10});
+            releaseOver(w, press.button, button(w, "Stop"), {10, 10});
         })) << press.where;
     }
-    EXPECT_EQ(w.Terug->pos(), QPoint(56 + 1, 63 + 1)); // pressed on, released elsewhere
+    EXPECT_EQ(button(w, "Terug")->pos(), QPoint(56 + 1, 63 + 1)); // pressed on, released elsewhere
 }
 
 // Only the left button opens an entry.
@@ -323,16 +323,16 @@ TEST(LogWindow, RightAndMiddleClicksOnAnEntryOpenNothing) {
     wd.write("Logboek/a.log", "tekst");
     TLog1 w;
     showWindow(w);
-    const QPoint entry = w.FileListBox1->visualItemRect(w.FileListBox1->item(0)).center();
+    const QPoint entry = fileList(w)->visualItemRect(fileList(w)->item(0)).center();
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
-        QTest::mouseClick(w.FileListBox1->viewport(), button, {}, entry);
-        QTest::mouseDClick(w.FileListBox1->viewport(), button, {}, entry);
-        EXPECT_TRUE(memo(w).isEmpty());
-        EXPECT_EQ(frontPanel(w), w.Panel1);
-        EXPECT_TRUE(w.FileListBox1->selectedItems().isEmpty());
+        QTest::mouseClick(fileList(w)->viewport(), button, {}, entry);
+        QTest::mouseDClick(fileList(w)->viewport(), button, {}, entry);
+        EXPECT_TRUE(memoText(w).isEmpty());
+        EXPECT_EQ(frontPanel(w), panel(w, "Panel1"));
+        EXPECT_TRUE(fileList(w)->selectedItems().isEmpty());
     }
     clickEntry(w, 0);
-    EXPECT_EQ(memo(w), QStringLiteral("tekst"));
+    EXPECT_EQ(memoText(w), QStringLiteral("tekst"));
 }
 
 // The same text in another file, with other line breaks, keeps the caret where it was.
@@ -344,14 +344,14 @@ TEST(LogWindow, TheSameTextFromAnotherFileKeepsTheCaret) {
     TLog1 w;
     showWindow(w);
     clickEntry(w, 0);
-    w.Memo1->moveCursor(QTextCursor::End);
-    const int end = w.Memo1->textCursor().position();
+    memo(w)->moveCursor(QTextCursor::End);
+    const int end = memo(w)->textCursor().position();
     ASSERT_GT(end, 0);
     clickEntry(w, 1);
-    EXPECT_EQ(w.Memo1->textCursor().position(), end);
+    EXPECT_EQ(memo(w)->textCursor().position(), end);
     EXPECT_EQ(w.currentLogPath(), w.logFolder() + "/b.log");
     clickEntry(w, 2);
-    EXPECT_EQ(w.Memo1->textCursor().position(), 0);
+    EXPECT_EQ(memo(w)->textCursor().position(), 0);
 }
 
 // The background follows the screen's size, also when only the screen changes.
@@ -359,9 +359,9 @@ TEST(LogWindow, TheBackgroundFollowsTheScreen) {
     WorkingDirectory wd;
     TLog1 w;
     showWindow(w);
-    w.Frame1->resize(10, 10);
+    control<TFrame>(w, "Frame1")->resize(10, 10);
     emit w.screen()->geometryChanged(w.screen()->geometry());
-    EXPECT_EQ(w.Frame1->size(), w.screen()->geometry().size());
+    EXPECT_EQ(control<TFrame>(w, "Frame1")->size(), w.screen()->geometry().size());
 }
 
 // A folder that cannot be read is still the list's folder: a later re-read names it.
@@ -392,7 +392,7 @@ TEST(LogWindow, ScrollBarsBelowThePanelSize) {
     EXPECT_EQ(scroller->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(scroller->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // The background covers the screen, and so does what the bars scroll over.
-    EXPECT_EQ(w.Frame1->size(), w.screen()->geometry().size());
+    EXPECT_EQ(control<TFrame>(w, "Frame1")->size(), w.screen()->geometry().size());
     EXPECT_EQ(scroller->widget()->size(), w.screen()->geometry().size());
 }
 
@@ -400,11 +400,11 @@ TEST(LogWindow, TabMovesBetweenListAndMemo) {
     WorkingDirectory wd;
     TLog1 w;
     showWindow(w);
-    EXPECT_EQ(QApplication::focusWidget(), w.FileListBox1);
+    EXPECT_EQ(QApplication::focusWidget(), fileList(w));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w.Memo1);
+    EXPECT_EQ(QApplication::focusWidget(), memo(w));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w.FileListBox1);
+    EXPECT_EQ(QApplication::focusWidget(), fileList(w));
 }
 
 } // namespace
@@ -419,9 +419,9 @@ TEST(LogWindow, OpeningAnotherLogFreesTheDocumentBefore) {
     wd.write("Logboek/twee.log", "twee");
     TLog1 w;
     for (int row : {0, 1, 0, 1})
-        w.FileListBox1->setCurrentRow(row);
-    EXPECT_EQ(memo(w), QStringLiteral("twee"));
-    EXPECT_EQ(w.Memo1->findChildren<QTextDocument *>(Qt::FindDirectChildrenOnly).size(), 1);
+        fileList(w)->setCurrentRow(row);
+    EXPECT_EQ(memoText(w), QStringLiteral("twee"));
+    EXPECT_EQ(memo(w)->findChildren<QTextDocument *>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 } // namespace
@@ -434,22 +434,22 @@ TEST(LogWindow, PressHandlersGiveThePressEffect) {
     WorkingDirectory wd;
     TLog1 w;
     struct Pair {
-        QWidget *image;
-        void (TLog1::*down)();
-        void (TLog1::*up)();
+        const char *image;
+        const char *down;
+        const char *up;
     };
-    for (const Pair &p :
-         {Pair{w.Terug, &TLog1::TerugMouseDown, &TLog1::TerugMouseUp},
-          Pair{w.opnieuw_opslaan, &TLog1::opnieuw_opslaanMouseDown, &TLog1::opnieuw_opslaanMouseUp},
-          Pair{w.verwijderen, &TLog1::verwijderenMouseDown, &TLog1::verwijderenMouseUp},
-          Pair{w.afdrukken, &TLog1::afdrukkenMouseDown, &TLog1::afdrukkenMouseUp},
-          Pair{w.Stop, &TLog1::StopMouseDown, nullptr}}) {
-        const QPoint at = p.image->pos();
-        (w.*p.down)();
-        EXPECT_EQ(p.image->pos(), at + QPoint(1, 1)) << p.image->objectName().toStdString();
+    for (const Pair &p : {Pair{"Terug", "TerugMouseDown", "TerugMouseUp"},
+                          Pair{"opnieuw_opslaan", "opnieuw_opslaanMouseDown", "opnieuw_opslaanMouseUp"},
+                          Pair{"verwijderen", "verwijderenMouseDown", "verwijderenMouseUp"},
+                          Pair{"afdrukken", "afdrukkenMouseDown", "afdrukkenMouseUp"},
+                          Pair{"Stop", "StopMouseDown", nullptr}}) {
+        const QWidget *image = button(w, p.image);
+        const QPoint at = image->pos();
+        ASSERT_TRUE(QMetaObject::invokeMethod(&w, p.down)) << p.down;
+        EXPECT_EQ(image->pos(), at + QPoint(1, 1)) << p.image;
         if (p.up != nullptr) {
-            (w.*p.up)();
-            EXPECT_EQ(p.image->pos(), at);
+            ASSERT_TRUE(QMetaObject::invokeMethod(&w, p.up)) << p.up;
+            EXPECT_EQ(image->pos(), at);
         }
     }
 }
@@ -460,9 +460,9 @@ TEST(FileList, NamesStartTwoPixelsFromTheLeft) {
     wd.write("Logboek/H.log", "x");
     TLog1 w;
     showWindow(w);
-    QWidget *viewport = w.FileListBox1->viewport();
+    QWidget *viewport = fileList(w)->viewport();
     const QImage shot = viewport->grab().toImage();
-    const QRect row = w.FileListBox1->visualItemRect(w.FileListBox1->item(0));
+    const QRect row = fileList(w)->visualItemRect(fileList(w)->item(0));
     int firstInk = -1;
     for (int x = 0; x < row.width() && firstInk < 0; ++x)
         for (int y = row.top(); y <= row.bottom(); ++y)
@@ -475,7 +475,7 @@ TEST(FileList, NamesStartTwoPixelsFromTheLeft) {
     alone.fill(Qt::white);
     {
         QPainter painter(&alone);
-        painter.setFont(w.FileListBox1->font());
+        painter.setFont(fileList(w)->font());
         painter.setPen(Qt::black);
         painter.drawText(alone.rect(), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("H.log"));
     }
@@ -503,15 +503,15 @@ TEST(LogWindow, PicturesAndImageButtonsHaveAccessibleNamesAndRoles) {
         const char *name;
         QAccessible::Role role;
     };
-    for (const Expected &e : {Expected{w.Stop, "stop", QAccessible::Button},
-                              Expected{w.Terug, "terug", QAccessible::Button},
-                              Expected{w.opnieuw_opslaan, "opslaan als...", QAccessible::Button},
-                              Expected{w.verwijderen, "verwijderen", QAccessible::Button},
-                              Expected{w.afdrukken, "afdrukken", QAccessible::Button},
-                              Expected{w.Image7, "Letterkwast Kiem", QAccessible::Graphic},
-                              Expected{w.Image1, "Logo van de studio", QAccessible::Graphic},
-                              Expected{w.Image2, "Groen blokje", QAccessible::Graphic},
-                              Expected{w.Image8, "Logo van de uitgeverij", QAccessible::Graphic}}) {
+    for (const Expected &e : {Expected{button(w, "Stop"), "stop", QAccessible::Button},
+                              Expected{button(w, "Terug"), "terug", QAccessible::Button},
+                              Expected{button(w, "opnieuw_opslaan"), "opslaan als...", QAccessible::Button},
+                              Expected{button(w, "verwijderen"), "verwijderen", QAccessible::Button},
+                              Expected{button(w, "afdrukken"), "afdrukken", QAccessible::Button},
+                              Expected{control<ltkw::Picture>(w, "Image7"), "Letterkwast Kiem", QAccessible::Graphic},
+                              Expected{control<ltkw::Picture>(w, "Image1"), "Logo van de studio", QAccessible::Graphic},
+                              Expected{control<ltkw::Picture>(w, "Image2"), "Groen blokje", QAccessible::Graphic},
+                              Expected{control<ltkw::Picture>(w, "Image8"), "Logo van de uitgeverij", QAccessible::Graphic}}) {
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(e.widget);
         ASSERT_NE(a, nullptr) << e.name;
         EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(e.name));

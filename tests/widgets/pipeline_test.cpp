@@ -7,7 +7,7 @@
 #include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
 #include "saved_log.h"
-#include "support.h"
+#include "viewer.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -17,6 +17,9 @@
 
 #include <random>
 
+using ltkw::test::button;
+using ltkw::test::fileList;
+using ltkw::test::memo;
 using ltkw::test::DialogAnswers;
 using ltkw::test::WorkingDirectory;
 
@@ -60,9 +63,7 @@ TEST(Pipeline, GeneratedLogsSaveBackByteForByte) {
     answers.saveAs = wd.file(QStringLiteral("opgeslagen.log"));
     TLog1 w;
     // Shown, as a user sees it: the memo lays out its text at its own width.
-    w.resize(1000, 800);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ltkw::test::showViewer(w);
     std::mt19937 random(20261215);
     for (int round = 0; round < 300; ++round) {
         const std::size_t longRun = round % 100 == 99 ? (std::size_t{3} << 20) + round : 0;
@@ -70,15 +71,15 @@ TEST(Pipeline, GeneratedLogsSaveBackByteForByte) {
         const std::size_t sliceBytes = longRun > 0 ? ltkw::kSliceBytes : 1 + random() % 24;
         wd.write(QStringLiteral("Logboek/log.log"), log);
         w.setSliceBytes(sliceBytes);
-        w.FileListBox1->reread();
-        w.FileListBox1->setCurrentRow(0);
+        fileList(w)->reread();
+        fileList(w)->setCurrentRow(0);
         const bool utf8 = w.memoEncoding() == ltkw::LogEncoding::Utf8;
         const std::string expected = ltkw::test::expectedSavedBytes(log, utf8);
         if (expected.empty()) {
-            EXPECT_TRUE(w.Memo1->document()->isEmpty()) << "round " << round;
+            EXPECT_TRUE(memo(w)->document()->isEmpty()) << "round " << round;
             continue; // nothing to save
         }
-        w.opnieuw_opslaanClick();
+        QTest::mouseClick(button(w, "opnieuw_opslaan"), Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_EQ(ltkw::test::readAll(answers.saveAs), expected)
             << "round " << round << ", slices of " << sliceBytes << ", log of " << log.size();
     }

@@ -3,7 +3,7 @@
 #include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
 #include "platform/image_button.h"
-#include "support.h"
+#include "viewer.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -38,12 +38,10 @@ struct PrintingViewer : testing::Test {
             log += "regel " + std::to_string(i) + "\r\n";
         wd.write("Logboek/a.log", log);
         w = std::make_unique<TLog1>();
-        w->resize(1000, 800);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        ltkw::test::clickRow(*w->FileListBox1, 0);
+        ltkw::test::showViewer(*w);
+        ltkw::test::clickRow(*ltkw::test::fileList(*w), 0);
     }
-    void print() { QTest::mouseClick(w->afdrukken, Qt::LeftButton, {}, QPoint(5, 5)); }
+    void print() { QTest::mouseClick(ltkw::test::button(*w, "afdrukken"), Qt::LeftButton, {}, QPoint(5, 5)); }
 };
 
 TEST_F(PrintingViewer, ASecondPrintWhileOneRunsIsRefusedAndTheFirstCompletes) {
@@ -54,7 +52,7 @@ TEST_F(PrintingViewer, ASecondPrintWhileOneRunsIsRefusedAndTheFirstCompletes) {
     print();
     EXPECT_EQ(answers.errorTexts(), QStringList{"Printing in progress."});
     EXPECT_TRUE(QTest::qWaitFor([&] { return jobsSpooled() == before + 1; }, 10000));
-    EXPECT_EQ(w->afdrukken->pos(), QPoint(370, 413)); // both presses undone
+    EXPECT_EQ(ltkw::test::button(*w, "afdrukken")->pos(), QPoint(370, 413)); // both presses undone
 }
 
 TEST_F(PrintingViewer, OnePrinterForTheRunAt600DotsPerInch) {

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <QObject>
+
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,14 @@ class QListWidget;
 class QWidget;
 
 namespace ltkw::test {
+
+// A window's control, found by its object name; a missing one fails the test at once.
+template <typename T> [[nodiscard]] T *control(const QObject &window, const char *name) {
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (found == nullptr)
+        throw std::logic_error(std::string("no control named ") + name);
+    return found;
+}
 
 struct ShownBox {
     QString title;

@@ -15,15 +15,16 @@ class TForm1 : public QWidget {
     // `startGame` opens "kwastgame.exe" through the desktop's shell unless a test gives another.
     explicit TForm1(GameStarter startGame = {}, QWidget *parent = nullptr);
 
-    TShapedImage *ShapedImage1;
-
-    void FormShow();
-
   protected:
     void showEvent(QShowEvent *event) override;
 
+  private slots:
+    void FormShow();
+
   private:
     void centreOnScreen();
+
+    TShapedImage *ShapedImage1; // found by tests under this object name
 
     GameStarter startGame_;
 };

@@ -35,26 +35,6 @@ class TLog1 : public QWidget {
     explicit TLog1(QWidget *parent = nullptr);
     ~TLog1() override;
 
-    // Controls, in creation order; later ones lie above earlier ones.
-    TFrame *Frame1;
-    ltkw::Picture *Image7;
-    ltkw::ImageButton *Stop;
-    QLabel *Label3;
-    ltkw::Picture *Image1;
-    ltkw::ImageButton *Terug;
-    QLabel *Label1;
-    QFrame *Panel1;
-    ltkw::Picture *Image2;
-    QLabel *Label2;
-    ltkw::Picture *Image8;
-    TFileListBox *FileListBox1;
-    QFrame *Panel3;
-    ltkw::ImageButton *opnieuw_opslaan;
-    ltkw::ImageButton *verwijderen;
-    ltkw::ImageButton *afdrukken;
-    QPlainTextEdit *Memo1;
-    QFileDialog *SaveDialog1 = nullptr; // made at the first save, then kept with the window
-
     [[nodiscard]] QByteArray logFolder() const { return logFolder_; }
     [[nodiscard]] QByteArray currentLogPath() const { return currentLogPath_; }
     [[nodiscard]] ltkw::LogEncoding memoEncoding() const { return loaded_.encoding; }
@@ -65,6 +45,8 @@ class TLog1 : public QWidget {
     void setSliceBytes(std::size_t bytes) { sliceBytes_ = bytes; }
     [[nodiscard]] ltkw::LogPrinter &logPrinter() { return printer_; }
 
+  private slots:
+    // The window's handlers; the controls' signals run them under the standard error report.
     void FormCreate();
     void FormResize();
     void FileListBox1Click();
@@ -89,7 +71,13 @@ class TLog1 : public QWidget {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
-    void createControls();
+    void createScrolledClient();
+    void createHeader();
+    void createListPanel();
+    void createContentPanel();
+    void connectActions();
+    void listSelectionChanged();
+    void listClicked();
     void followScreen();
     QFileDialog &saveDialog();
     void showListView();
@@ -101,6 +89,27 @@ class TLog1 : public QWidget {
     [[nodiscard]] std::pair<std::unique_ptr<QTextDocument>, ltkw::LogFacts>
     buildDocument(ltkw::LogFile &log, const ltkw::LogFacts &assumed) const;
     void showDocument(std::unique_ptr<QTextDocument> document, const ltkw::LogFacts &facts);
+
+    // Controls, in creation order; later ones lie above earlier ones. Tests find them by their
+    // object names, which are these names.
+    TFrame *Frame1;
+    ltkw::Picture *Image7;
+    ltkw::ImageButton *Stop;
+    QLabel *Label3;
+    ltkw::Picture *Image1;
+    ltkw::ImageButton *Terug;
+    QLabel *Label1;
+    QFrame *Panel1;
+    ltkw::Picture *Image2;
+    QLabel *Label2;
+    ltkw::Picture *Image8;
+    TFileListBox *FileListBox1;
+    QFrame *Panel3;
+    ltkw::ImageButton *opnieuw_opslaan;
+    ltkw::ImageButton *verwijderen;
+    ltkw::ImageButton *afdrukken;
+    QPlainTextEdit *Memo1;
+    QFileDialog *SaveDialog1 = nullptr; // made at the first save, then kept with the window
 
     QScrollArea *scroller_;
     QWidget *client_;

@@ -2,6 +2,7 @@
 // Failures that a user should see travel as LtkwError, carrying the program's own message
 // text, up to the handler that the user's action ran; there the standard error report shows it.
 
+#include <QObject>
 #include <QString>
 
 #include <stdexcept>
@@ -36,6 +37,15 @@ template <typename F> void guarded(F &&action) noexcept {
     } catch (const std::exception &e) {
         reportError(QString::fromLocal8Bit(e.what()));
     }
+}
+
+// Connects `signal` of `sender` to `handler` of `receiver`, run under the standard error report:
+// what a user's action starts is reported there when it fails.
+template <typename Sender, typename Signal, typename Receiver>
+QMetaObject::Connection connectHandler(Sender *sender, Signal signal, Receiver *receiver,
+                                       void (Receiver::*handler)()) {
+    return QObject::connect(sender, signal, receiver,
+                            [receiver, handler] { guarded([&] { (receiver->*handler)(); }); });
 }
 
 } // namespace ltkw

@@ -1,0 +1,28 @@
+#include "viewer.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ltkw::test {
+
+void showViewer(TLog1 &w, QSize size) {
+    w.resize(size);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+}
+
+ShownViewer::ShownViewer(const Logs &logs, QSize size) {
+    for (const auto &[name, bytes] : logs)
+        wd.write(QStringLiteral("Logboek/") + name, bytes);
+    w = std::make_unique<TLog1>();
+    showViewer(*w, size);
+}
+
+void ShownViewer::click(const char *buttonName) const {
+    QTest::mouseClick(button(*w, buttonName), Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+} // namespace ltkw::test

@@ -1,0 +1,53 @@
+#pragma once
+// The log book window as the widget tests drive it: its controls found by their object names,
+// and one way to show it.
+
+#include "logbook/LTKW_Res.h"
+#include "logbook/file_list_box.h"
+#include "platform/image_button.h"
+#include "support.h"
+
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ltkw::test {
+
+[[nodiscard]] inline TFileListBox *fileList(const TLog1 &w) {
+    return control<TFileListBox>(w, "FileListBox1");
+}
+[[nodiscard]] inline QPlainTextEdit *memo(const TLog1 &w) {
+    return control<QPlainTextEdit>(w, "Memo1");
+}
+[[nodiscard]] inline ltkw::ImageButton *button(const TLog1 &w, const char *name) {
+    return control<ltkw::ImageButton>(w, name);
+}
+[[nodiscard]] inline QFrame *panel(const TLog1 &w, const char *name) {
+    return control<QFrame>(w, name);
+}
+
+// Shows the window at 1000 x 800 and waits until it is on screen and active.
+void showViewer(TLog1 &w, QSize size = {1000, 800});
+
+using Logs = std::vector<std::pair<QString, std::string>>;
+
+// A shown viewer over a fresh working directory whose log folder holds `logs`.
+struct ShownViewer {
+    WorkingDirectory wd;
+    std::unique_ptr<TLog1> w;
+
+    explicit ShownViewer(const Logs &logs, QSize size = {1000, 800});
+    // Opens the log in `row` with a left click, as a user does.
+    void open(int row) const { clickRow(*fileList(*w), row); }
+    // A left click on one of the image buttons.
+    void click(const char *buttonName) const;
+    [[nodiscard]] QStringList listed() const { return listedNames(*fileList(*w)); }
+};
+
+} // namespace ltkw::test
