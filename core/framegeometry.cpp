@@ -65,22 +65,6 @@ CaptionBox captionBox(Rect r, int textHeight) {
     return {r.left, top, r.right, top + textHeight};
 }
 
-unsigned captionFlags(Alignment alignment) {
-    unsigned flags = kDrawVCenter | kDrawExpandTabs;
-    switch (alignment) {
-    case Alignment::Left:
-        flags |= kDrawLeft;
-        break;
-    case Alignment::Right:
-        flags |= kDrawRight;
-        break;
-    case Alignment::Center:
-        flags |= kDrawCenter;
-        break;
-    }
-    return flags;
-}
-
 std::size_t captionLength(std::u16string_view caption) {
     const std::size_t zero = caption.find(u'\0');
     return std::min({caption.size(), zero, kMaxCaptionLength});

@@ -1,6 +1,9 @@
 #include "core/regionstream.h"
 
 #include <algorithm>
+#include <cassert>
+#include <stdexcept>
+#include <string>
 
 namespace ltkw::region {
 namespace {
@@ -85,7 +88,7 @@ std::string_view describe(Error error) {
         return "a rectangle is empty";
     case Error::BandOrder:
         return "the bands are out of order or overlap";
-    case Error::BandOverlap:
+    case Error::SpansNotSeparate:
         return "rectangles of a band overlap, touch or are out of order";
     case Error::BandsNotMerged:
         return "two touching bands have the same spans";
@@ -127,7 +130,7 @@ Error selfCheck(std::span<const Rect> rects) {
             const Rect &left = rects[i - 1];
             if (r.top == left.top && r.bottom == left.bottom) {
                 if (r.left <= left.right)
-                    return Error::BandOverlap;
+                    return Error::SpansNotSeparate;
                 continue;
             }
             // `r` opens a new band; the one before it is complete.
@@ -205,6 +208,8 @@ std::vector<std::uint8_t> write(const std::optional<std::vector<Rect>> &rects) {
         storeU32(out, 0);
         return out;
     }
+    if (const Error error = selfCheck(*rects); error != Error::None)
+        throw std::invalid_argument("region::write: " + std::string(describe(error)));
     const auto count = static_cast<std::uint32_t>(rects->size());
     out.reserve(kCountSize + kHeaderSize + kRectSize * count);
     storeU32(out, static_cast<std::uint32_t>(kHeaderSize + kRectSize * count));
@@ -247,6 +252,7 @@ std::vector<Rect> fromPixels(int width, int height, const std::function<bool(int
         band = row;
     }
     flush();
+    assert(selfCheck(out) == Error::None);
     return out;
 }
 

@@ -41,19 +41,19 @@ void drawOpenPolyline(QPainter &painter, const frame::Polyline &line, const QCol
     }
 }
 
-int qtTextFlags(unsigned flags) {
-    // Clipped to the one-line box; vertical centring needs the single-line flag, which the
-    // caption does not use, so the text starts at the box's top.
-    int qt = Qt::AlignTop;
-    if (flags & frame::kDrawRight)
-        qt |= Qt::AlignRight;
-    else if (flags & frame::kDrawCenter)
-        qt |= Qt::AlignHCenter;
-    else
-        qt |= Qt::AlignLeft;
-    if (flags & frame::kDrawExpandTabs)
-        qt |= Qt::TextExpandTabs;
-    return qt;
+int qtTextFlags(frame::Alignment alignment) {
+    // Clipped to the one-line box, from the box's top: the caption is not a single-line text,
+    // so it is not centred up and down in its box.
+    int qt = Qt::AlignTop | Qt::TextExpandTabs;
+    switch (alignment) {
+    case frame::Alignment::Left:
+        return qt | Qt::AlignLeft;
+    case frame::Alignment::Right:
+        return qt | Qt::AlignRight;
+    case frame::Alignment::Center:
+        return qt | Qt::AlignHCenter;
+    }
+    return qt | Qt::AlignLeft;
 }
 
 } // namespace
@@ -248,5 +248,5 @@ void TFrame::paintEvent(QPaintEvent *) {
     painter.setBrush(Qt::NoBrush);
     const QRect target(box.left, static_cast<int>(box.top), box.right - box.left,
                        static_cast<int>(box.bottom - box.top));
-    painter.drawText(target, qtTextFlags(frame::captionFlags(alignment_)), text);
+    painter.drawText(target, qtTextFlags(alignment_), text);
 }

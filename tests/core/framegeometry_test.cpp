@@ -101,10 +101,7 @@ TEST(Caption, BoxIsHalvedAsUnsigned) {
     }
 }
 
-TEST(Caption, FlagsAndLength) {
-    EXPECT_EQ(frame::captionFlags(frame::Alignment::Left), 0x44u);
-    EXPECT_EQ(frame::captionFlags(frame::Alignment::Right), 0x46u);
-    EXPECT_EQ(frame::captionFlags(frame::Alignment::Center), 0x45u);
+TEST(Caption, Length) {
     EXPECT_EQ(frame::captionLength(std::u16string(300, u'x')), 255u);
     EXPECT_EQ(frame::captionLength(u"abc"), 3u);
     EXPECT_EQ(frame::captionLength(std::u16string(u"ab\0cd", 5)), 2u);

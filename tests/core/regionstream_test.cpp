@@ -70,50 +70,55 @@ TEST(RegionStream, NegativeCoordinatesSurvive) {
     EXPECT_EQ(*back.rects, rects);
 }
 
-// Each malformed stream leaves no region and says why; none reads past its bytes.
+// Two bands with a row between them; moving the second band up one row makes the two touch.
+const std::vector<Rect> kTwoBands = {{0, 0, 4, 2}, {0, 3, 4, 5}};
+
+// Each malformed stream leaves no region and says why; none reads past its bytes. Most are a
+// written stream with one 32-bit field changed: the header's fields lie at 0 (N), 4 (header
+// size), 8 (type), 12 (count), 16 (rectangle bytes) and 20 (bounding box); rectangle i at
+// 36 + 16 i as left, top, right, bottom.
 TEST(RegionStream, MalformedStreamsGiveNoRegion) {
-    const auto good = streamOf(kRing);
-    struct Case {
+    struct Change {
         const char *name;
+        std::size_t offset;
+        std::uint32_t value;
+        Error error;
+        const std::vector<Rect> *base = &kRing;
+    };
+    struct Case {
+        std::string name;
         std::vector<std::uint8_t> bytes;
         Error error;
     };
     std::vector<Case> cases;
+    for (const Change &c : {
+             Change{"huge count", 0, 0xFFFFFFFFu, Error::TooLarge},
+             Change{"header size", 4, 40, Error::BadHeaderSize},
+             Change{"type", 8, 2, Error::BadType},
+             Change{"count disagrees with N", 12, 5, Error::SizeMismatch},
+             Change{"count beyond the cap", 12, 0x40000000u, Error::TooLarge},
+             Change{"rectangle bytes", 16, 60, Error::SizeMismatch},
+             Change{"bounding box", 28, 11, Error::BadBoundingBox},
+             Change{"empty rectangle", 44, 2, Error::EmptyRectangle},
+             Change{"upside down", 48, 0, Error::EmptyRectangle},
+             Change{"bands out of order", 88, 0, Error::BandOrder},
+             Change{"bands overlap", 56, 1, Error::BandOrder},
+             Change{"rectangles touch in a band", 60, 7, Error::SpansNotSeparate},
+             Change{"rectangles overlap in a band", 68, 2, Error::SpansNotSeparate},
+             Change{"touching bands with the same spans", 56, 2, Error::BandsNotMerged,
+                    &kTwoBands},
+         }) {
+        auto bytes = streamOf(*c.base);
+        putU32(bytes, c.offset, c.value);
+        cases.push_back({c.name, bytes, c.error});
+    }
+    // Streams cut short, made by hand.
+    const auto good = streamOf(kRing);
     cases.push_back({"count cut short", {1, 0}, Error::MissingCount});
     cases.push_back({"data cut short", {good.begin(), good.end() - 1}, Error::Truncated});
     {
-        auto s = good;
-        putU32(s, 0, 0xFFFFFFFFu);
-        cases.push_back({"huge count", s, Error::TooLarge});
-    }
-    {
-        auto s = good;
-        putU32(s, 4, 40);
-        cases.push_back({"header size", s, Error::BadHeaderSize});
-    }
-    {
-        auto s = good;
-        putU32(s, 8, 2);
-        cases.push_back({"type", s, Error::BadType});
-    }
-    {
-        auto s = good;
-        putU32(s, 12, 5);
-        cases.push_back({"count disagrees with N", s, Error::SizeMismatch});
-    }
-    {
-        auto s = good;
-        putU32(s, 12, 0x40000000u);
-        cases.push_back({"count beyond the cap", s, Error::TooLarge});
-    }
-    {
-        auto s = good;
-        putU32(s, 16, 60);
-        cases.push_back({"rectangle bytes", s, Error::SizeMismatch});
-    }
-    {
-        std::vector<std::uint8_t> s = {20, 0, 0, 0};
-        s.resize(24);
+        std::vector<std::uint8_t> s(24, 0);
+        putU32(s, 0, 20);
         putU32(s, 4, 32);
         cases.push_back({"header cut short", s, Error::ShortHeader});
     }
@@ -125,28 +130,20 @@ TEST(RegionStream, MalformedStreamsGiveNoRegion) {
         putU32(s, 8, 1);
         cases.push_back({"no rectangles", s, Error::EmptyRegion});
     }
-    cases.push_back({"empty rectangle", streamOf({{0, 0, 0, 5}}), Error::EmptyRectangle});
-    cases.push_back({"upside down", streamOf({{0, 5, 4, 2}}), Error::EmptyRectangle});
-    cases.push_back(
-        {"bands out of order", streamOf({{0, 5, 4, 8}, {0, 0, 4, 2}}), Error::BandOrder});
-    cases.push_back({"bands overlap", streamOf({{0, 0, 4, 5}, {0, 3, 4, 8}}), Error::BandOrder});
-    cases.push_back(
-        {"rectangles touch in a band", streamOf({{0, 0, 4, 2}, {4, 0, 6, 2}}), Error::BandOverlap});
-    cases.push_back({"rectangles out of order in a band", streamOf({{5, 0, 8, 2}, {0, 0, 3, 2}}),
-                     Error::BandOverlap});
-    cases.push_back({"touching bands with the same spans", streamOf({{0, 0, 4, 2}, {0, 2, 4, 5}}),
-                     Error::BandsNotMerged});
-    {
-        auto s = good;
-        putU32(s, 28, 11);
-        cases.push_back({"bounding box", s, Error::BadBoundingBox});
-    }
     for (const auto &c : cases) {
         const auto r = region::read(c.bytes);
         EXPECT_FALSE(r.rects) << c.name;
         EXPECT_EQ(r.error, c.error) << c.name << ": " << region::describe(r.error);
         EXPECT_LE(r.consumed, c.bytes.size()) << c.name;
     }
+}
+
+// Writing refuses what reading would refuse, rather than write a stream that cannot be read.
+TEST(RegionStream, WritingRefusesANonCanonicalList) {
+    for (const std::vector<Rect> &rects : std::vector<std::vector<Rect>>{
+             {{0, 0, 0, 5}}, {{0, 5, 4, 8}, {0, 0, 4, 2}}, {{0, 0, 4, 2}, {4, 0, 6, 2}},
+             {{0, 0, 4, 2}, {0, 2, 4, 5}}})
+        EXPECT_THROW((void)region::write(rects), std::invalid_argument);
 }
 
 TEST(RegionStream, TouchingBandsWithOtherSpansAreCanonical) {

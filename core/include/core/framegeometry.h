@@ -4,6 +4,8 @@
 // exclusive right and bottom edges; polylines are drawn with a one-pixel-wide cosmetic pen
 // whose last point is not painted.
 
+#include "core/geometry.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,13 +19,7 @@ struct Point {
     friend bool operator==(const Point &, const Point &) = default;
 };
 
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    friend bool operator==(const Rect &, const Rect &) = default;
-};
+using ltkw::Rect;
 
 using Polyline = std::vector<Point>;
 
@@ -31,12 +27,6 @@ enum class Attach { None, Left, Right, Top, Bottom };
 enum class BevelStyle { None, Lowered, Raised };
 enum class Alignment { Left, Right, Center };
 
-// Text drawing flags of the caption, with the values of the classic text drawing call.
-inline constexpr unsigned kDrawLeft = 0x0;
-inline constexpr unsigned kDrawCenter = 0x1;
-inline constexpr unsigned kDrawRight = 0x2;
-inline constexpr unsigned kDrawVCenter = 0x4;
-inline constexpr unsigned kDrawExpandTabs = 0x40;
 inline constexpr std::size_t kMaxCaptionLength = 255;
 
 // Top-left corners of the tiles for a bw x bh bitmap over a w x h control, rows outer.
@@ -59,7 +49,8 @@ struct Frame3d {
 // Drawn once with a pen as wide as the border; nothing for Attach::None.
 [[nodiscard]] std::vector<Stroke> partialBorder(Rect r, Attach side);
 
-// The caption box: its top is (top + bottom - textHeight) shifted right by one bit as an unsigned
+// The caption box, into which the caption is drawn at its alignment across, tabs expanded: its
+// top is (top + bottom - textHeight) shifted right by one bit as an unsigned
 // 32-bit value, so a text taller than the control lands far below it.
 struct CaptionBox {
     int left = 0;
@@ -69,7 +60,6 @@ struct CaptionBox {
 };
 
 [[nodiscard]] CaptionBox captionBox(Rect r, int textHeight);
-[[nodiscard]] unsigned captionFlags(Alignment alignment);
 // How many of the caption's characters are drawn: at most 255, and none from a zero on.
 [[nodiscard]] std::size_t captionLength(std::u16string_view caption);
 

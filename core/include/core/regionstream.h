@@ -12,6 +12,8 @@
 //  5. the header's bounding box is the union's bounding box.
 // A region in this form has exactly one encoding, so writing what was read gives the same bytes.
 
+#include "core/geometry.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,13 +31,7 @@ inline constexpr std::uint32_t kTypeRectangles = 1;
 // No outline of a real window comes near this; a corrupt count must not make us allocate more.
 inline constexpr std::uint32_t kMaxRects = 1u << 20;
 
-struct Rect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-    friend bool operator==(const Rect &, const Rect &) = default;
-};
+using ltkw::Rect;
 
 enum class Error {
     None,
@@ -46,13 +42,13 @@ enum class Error {
     BadHeaderSize,  // header size field is not 32
     BadType,        // type field is not 1
     SizeMismatch,   // N is not 32 + 16 * n, or the rectangle part is not 16 * n
-    EmptyRegion,    // no rectangles at all
-    EmptyRectangle, // rule 1
-    BandOrder,      // rule 2
-    BandOverlap,    // rule 3
-    BandsNotMerged, // rule 4
-    BadBoundingBox, // rule 5
-    OutOfRange,     // beyond what a window outline can hold (fitsWindowOutline)
+    EmptyRegion,      // no rectangles at all
+    EmptyRectangle,   // a rectangle with no width or no height
+    BandOrder,        // bands out of top-to-bottom order, or overlapping
+    SpansNotSeparate, // rectangles of one band overlap, touch, or are out of left-to-right order
+    BandsNotMerged,   // two touching bands with the same spans, which would be one band
+    BadBoundingBox,   // the header's bounding box is not that of the rectangles
+    OutOfRange,       // beyond what a window outline can hold (fitsWindowOutline)
 };
 
 [[nodiscard]] std::string_view describe(Error error);
@@ -69,9 +65,12 @@ inline constexpr std::int32_t kMinCoordinate = -32768;
 inline constexpr std::int32_t kMaxCoordinate = 32767;
 [[nodiscard]] bool fitsWindowOutline(std::span<const Rect> rects);
 
-// The stream of a region; no region (nullopt, or no rectangles) writes 4 zero bytes.
+// The stream of a region; no region (nullopt, or no rectangles) writes 4 zero bytes. A list of
+// rectangles that is not a canonical banded region (selfCheck) is refused with
+// std::invalid_argument: it would write a stream that reading refuses.
 [[nodiscard]] std::vector<std::uint8_t> write(const std::optional<std::vector<Rect>> &rects);
-// Checks band rules 1 to 4.
+// Whether the rectangles form a canonical banded region: non-empty rectangles, bands from top to
+// bottom, separate spans from left to right within a band, touching bands with other spans.
 [[nodiscard]] Error selfCheck(std::span<const Rect> rects);
 [[nodiscard]] Rect boundingBox(std::span<const Rect> rects);
 
