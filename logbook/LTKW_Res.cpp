@@ -28,10 +28,17 @@
 #include <QTextDocument>
 #include <QWindow>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
 namespace {
+
+// Lines go into the memo's document in paragraphs of many lines each, held together by line
+// separators: a document of a million one-line paragraphs takes seconds to build, one of twenty
+// thousand paragraphs a fraction of that. It shows and edits the same. A log that holds line
+// separators of its own keeps one line to a paragraph, so that its separators stay characters.
+constexpr std::size_t kLinesPerParagraph = 64;
 
 constexpr QColor kPanelColour{255, 205, 120}; // 7917055
 constexpr int kPanelWidth = 537;
@@ -346,12 +353,6 @@ void TLog1::loadMemo(ltkw::LogFile &log, ltkw::LogFacts assumed) {
 
 std::pair<std::unique_ptr<QTextDocument>, ltkw::LogFacts>
 TLog1::buildDocument(ltkw::LogFile &log, const ltkw::LogFacts &assumed) const {
-    // Lines go into the document in paragraphs of many lines each, held together by line
-    // separators: a document of a million one-line paragraphs takes seconds to build, one of
-    // twenty thousand paragraphs a fraction of that. It shows and edits the same. A log that
-    // holds line separators of its own keeps one line to a paragraph, so that its separators
-    // stay characters.
-    constexpr std::size_t kLinesPerParagraph = 64;
     ltkw::LogDecoder decoder(assumed.encoding,
                              assumed.holdsLineSeparator ? 1 : kLinesPerParagraph);
     auto document = std::make_unique<QTextDocument>();
@@ -396,6 +397,34 @@ void TLog1::showDocument(std::unique_ptr<QTextDocument> document, const ltkw::Lo
     Memo1->moveCursor(QTextCursor::Start);
     memoLoaded_ = true;
     loaded_ = facts;
+    if (!facts.holdsLineSeparator)
+        estimateScrollRange(kLinesPerParagraph);
+}
+
+void TLog1::estimateScrollRange(std::size_t linesPerParagraph) {
+    // The memo's scroll range counts the screen lines of the paragraphs laid out so far and one
+    // for each paragraph not yet laid out, so it would grow sixty-fold as a long log is
+    // scrolled through. Every paragraph is given its screen lines at once instead: its log
+    // lines times the screen lines per log line of the first paragraph, laid out now. For the
+    // even lines of a log that is exact; a paragraph laid out later corrects its own count.
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(Memo1->document()->documentLayout());
+    const QTextBlock first = Memo1->document()->firstBlock();
+    if (layout == nullptr || Memo1->document()->blockCount() < 2)
+        return;
+    layout->ensureBlockLayout(first);
+    const double screenLinesPerLine =
+        first.lineCount() / static_cast<double>(linesPerParagraph);
+    const QTextBlock last = Memo1->document()->lastBlock();
+    for (QTextBlock block = first.next(); block.isValid(); block = block.next()) {
+        // Every paragraph but the last holds the full number of log lines.
+        const std::size_t lines = block == last
+                                      ? static_cast<std::size_t>(block.text().count(
+                                            QChar(ltkw::kLineSeparator))) + 1
+                                      : linesPerParagraph;
+        block.setLineCount(std::max(1, static_cast<int>(std::lround(
+                                           static_cast<double>(lines) * screenLinesPerLine))));
+    }
+    emit layout->documentSizeChanged(layout->documentSize());
 }
 
 void TLog1::TerugClick() { showListView(); }

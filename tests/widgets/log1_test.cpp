@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -451,6 +452,34 @@ TEST(LogWindow, PressHandlersGiveThePressEffect) {
             ASSERT_TRUE(QMetaObject::invokeMethod(&w, p.up)) << p.up;
             EXPECT_EQ(image->pos(), at);
         }
+    }
+}
+
+// The scroll range is the log's screen lines from the start: it does not grow as the memo lays
+// out the paragraphs it scrolls through. Lines of one length wrap alike, so it is exact.
+TEST(LogWindow, TheScrollRangeStaysAsTheLogIsScrolledThrough) {
+    WorkingDirectory wd;
+    std::string log;
+    for (int i = 0; i < 3000; ++i) {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "Speler %02d: oefening %05d, woord letterkwast - goed, score %d van 10, "
+                      "met hulp van de juf\r\n",
+                      i % 40, i, i % 10);
+        log += line;
+    }
+    wd.write("Logboek/lang.log", log);
+    DialogAnswers answers;
+    TLog1 w;
+    showWindow(w);
+    clickEntry(w, 0);
+    QScrollBar *bar = memo(w)->verticalScrollBar();
+    const int range = bar->maximum();
+    EXPECT_GT(range, 3000) << "each line wraps once at the memo's width";
+    for (const int value : {range / 3, 2 * range / 3, range}) {
+        bar->setValue(value);
+        memo(w)->viewport()->repaint();
+        EXPECT_EQ(bar->maximum(), range) << "scrolled to " << value;
     }
 }
 

@@ -89,6 +89,7 @@ class TLog1 : public QWidget {
     [[nodiscard]] std::pair<std::unique_ptr<QTextDocument>, ltkw::LogFacts>
     buildDocument(ltkw::LogFile &log, const ltkw::LogFacts &assumed) const;
     void showDocument(std::unique_ptr<QTextDocument> document, const ltkw::LogFacts &facts);
+    void estimateScrollRange(std::size_t linesPerParagraph);
 
     // Controls, in creation order; later ones lie above earlier ones. Tests find them by their
     // object names, which are these names.
