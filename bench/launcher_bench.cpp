@@ -28,10 +28,10 @@ void ReadAndApplyOutline(benchmark::State &state) {
         form.clearMask();
         QApplication::processEvents();
         state.ResumeTiming();
-        image->ReadMask2(stream);
+        image->readMask2(stream);
         QApplication::processEvents(); // the shape reaches the X server
     }
-    state.counters["rectangles"] = static_cast<double>(image->Mask()->region->size());
+    state.counters["rectangles"] = static_cast<double>(image->maskHolder()->region->size());
 }
 BENCHMARK(ReadAndApplyOutline)->Unit(benchmark::kMicrosecond);
 

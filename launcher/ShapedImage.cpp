@@ -19,16 +19,16 @@ QRegion TRegionType::toQRegion() const {
 }
 
 TShapedImage::TShapedImage(QWidget *parent) : ltkw::Picture(nullptr) {
-    SetParent(parent);
+    setParent(parent);
     if (parent == nullptr)
         adoptParent(); // no parent change to hear of: top and left still go to 0
 }
 
 TShapedImage::~TShapedImage() = default;
 
-// However the control is placed, through SetParent or Qt's own setParent, the parent change
-// event does the rest.
-void TShapedImage::SetParent(QWidget *parent) { setParent(parent); }
+// Placing the control on a parent is Qt's own setParent: the parent change event does the rest.
+// A top-level parent (a form) loses its border, and the control goes to its top-left corner
+// and fills it.
 
 bool TShapedImage::event(QEvent *event) {
     if (event->type() == QEvent::ParentAboutToChange && parentWidget() != nullptr)
@@ -51,20 +51,20 @@ void TShapedImage::adoptParent() {
                 parent->show();
         }
     }
-    SetTop(0);
-    SetLeft(0);
+    setTop(0);
+    setLeft(0);
     realign();
 }
 
-void TShapedImage::SetTop(int) { move(x(), 0); }
-void TShapedImage::SetLeft(int) { move(0, y()); }
+void TShapedImage::setTop(int) { move(x(), 0); }
+void TShapedImage::setLeft(int) { move(0, y()); }
 
-void TShapedImage::SetWidth(int value) {
+void TShapedImage::setWidth(int value) {
     resize(value, QWidget::height());
     realign();
 }
 
-void TShapedImage::SetHeight(int value) {
+void TShapedImage::setHeight(int value) {
     resize(QWidget::width(), value);
     realign();
 }
@@ -85,13 +85,13 @@ bool TShapedImage::eventFilter(QObject *watched, QEvent *event) {
     return ltkw::Picture::eventFilter(watched, event);
 }
 
-void TShapedImage::assignMask(TRegionType *holder) {
+void TShapedImage::setMaskHolder(TRegionType *holder) {
     if (holder == nullptr || holder == mask_.get())
         return;
     mask_.reset(holder); // the previous holder goes; an applied outline stays as it is
 }
 
-void TShapedImage::ReadMask2(std::span<const std::uint8_t> stream) {
+void TShapedImage::readMask2(std::span<const std::uint8_t> stream) {
     const auto result = region::read(stream);
     maskError_ = result.error;
     mask_->release();
@@ -108,7 +108,7 @@ void TShapedImage::ReadMask2(std::span<const std::uint8_t> stream) {
     }
 }
 
-std::vector<std::uint8_t> TShapedImage::WriteMask2() const { return region::write(mask_->region); }
+std::vector<std::uint8_t> TShapedImage::writeMask2() const { return region::write(mask_->region); }
 
 void TShapedImage::pictureChanged() {
     // Unlike a plain picture: no resizing to the picture and no repaint here.

@@ -31,7 +31,7 @@ TForm1::TForm1(GameStarter startGame, QWidget *parent)
     QFile outline(QStringLiteral(":/launcher/splash_outline.bin"));
     if (outline.open(QIODevice::ReadOnly)) {
         const QByteArray stream = outline.readAll();
-        ShapedImage1->ReadMask2(
+        ShapedImage1->readMask2(
             std::span(reinterpret_cast<const std::uint8_t *>(stream.constData()),
                       static_cast<std::size_t>(stream.size())));
     }

@@ -71,7 +71,7 @@ TFrame::TFrame(QWidget *parent) : QWidget(parent) {
     setFont(font);
 }
 
-QColor TFrame::Color() const {
+QColor TFrame::color() const {
     if (colorSet_)
         return color_;
     if (parentWidget() != nullptr)
@@ -210,7 +210,7 @@ void TFrame::paintEvent(QPaintEvent *) {
     const frame::Rect client{0, 0, width(), height()};
 
     if (active_.isNull())
-        painter.fillRect(rect(), Color());
+        painter.fillRect(rect(), color());
     else if (actived_)
         drawBackground(painter, active_);
     else

@@ -36,12 +36,12 @@ TEST(Frame, Defaults) {
     TFrame frame(&parent);
     EXPECT_EQ(frame.size(), QSize(60, 22));
     EXPECT_EQ(frame.alignment(), TFrame::Alignment::Center);
-    EXPECT_EQ(frame.Border(), 1);
+    EXPECT_EQ(frame.border(), 1);
     EXPECT_EQ(frame.borderStyle(), TFrame::BevelStyle::Raised);
     EXPECT_EQ(frame.attach(), TFrame::Attach::None);
-    EXPECT_FALSE(frame.Actived());
-    EXPECT_TRUE(frame.ActiveBitmap().isNull());
-    EXPECT_TRUE(frame.Caption().isEmpty());
+    EXPECT_FALSE(frame.actived());
+    EXPECT_TRUE(frame.activeBitmap().isNull());
+    EXPECT_TRUE(frame.caption().isEmpty());
     EXPECT_EQ(frame.font().family(), QStringLiteral("Arial"));
 }
 
@@ -51,11 +51,11 @@ TEST(Frame, ColourFollowsTheParentUntilSet) {
     p.setColor(QPalette::Window, QColor(1, 2, 3));
     parent.setPalette(p);
     TFrame frame(&parent);
-    EXPECT_EQ(frame.Color(), QColor(1, 2, 3));
+    EXPECT_EQ(frame.color(), QColor(1, 2, 3));
     frame.setColor(Qt::magenta);
     p.setColor(QPalette::Window, QColor(4, 5, 6));
     parent.setPalette(p);
-    EXPECT_EQ(frame.Color(), QColor(Qt::magenta));
+    EXPECT_EQ(frame.color(), QColor(Qt::magenta));
 }
 
 TEST(Frame, FontDoesNotFollowTheParent) {
@@ -77,9 +77,9 @@ TEST(Frame, RepaintAtOnceWithoutParentFailsAndKeepsTheValue) {
     } catch (const ltkw::LtkwError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Control 'Frame9' has no parent window"));
     }
-    EXPECT_TRUE(frame.Actived());
+    EXPECT_TRUE(frame.actived());
     EXPECT_THROW(frame.setBorder(4), ltkw::LtkwError);
-    EXPECT_EQ(frame.Border(), 4);
+    EXPECT_EQ(frame.border(), 4);
     // Settings that do not repaint at once need no parent.
     EXPECT_NO_THROW(frame.setInActiveBitmap(solid(4, 4, Qt::red, Qt::red)));
     EXPECT_NO_THROW(frame.setCaption(QStringLiteral("x")));
@@ -90,20 +90,20 @@ TEST(Frame, BorderKeepsOnlyPositiveWidths) {
     TFrame frame(&parent);
     frame.setBorder(3);
     frame.setBorder(0);
-    EXPECT_EQ(frame.Border(), 3);
+    EXPECT_EQ(frame.border(), 3);
     frame.setBorder(-2);
-    EXPECT_EQ(frame.Border(), 3);
+    EXPECT_EQ(frame.border(), 3);
 }
 
 TEST(Frame, ClickSwitchesToTheActiveLookBeforeOnClick) {
     QWidget parent;
     TFrame frame(&parent);
     std::vector<bool> activeAtClick;
-    QObject::connect(&frame, &TFrame::OnClick, [&] { activeAtClick.push_back(frame.Actived()); });
+    QObject::connect(&frame, &TFrame::OnClick, [&] { activeAtClick.push_back(frame.actived()); });
     QTest::mouseClick(&frame, Qt::LeftButton);
     QTest::mouseClick(&frame, Qt::LeftButton);
     EXPECT_EQ(activeAtClick, (std::vector<bool>{true, true}));
-    EXPECT_TRUE(frame.Actived());
+    EXPECT_TRUE(frame.actived());
 }
 
 TEST(Frame, BackgroundRules) {

@@ -25,20 +25,20 @@ TEST(ShapedImage, PositionIsAlwaysTheCornerAndSizeFollowsAlignment) {
     form.resize(300, 200);
     auto *image = new TShapedImage(&form);
     EXPECT_EQ(image->geometry(), QRect(0, 0, 300, 200));
-    image->setProperty("top", 50);
-    image->setProperty("left", 50);
+    image->setProperty("Top", 50);
+    image->setProperty("Left", 50);
     EXPECT_EQ(image->pos(), QPoint(0, 0));
-    image->setProperty("width", 120);
+    image->setProperty("Width", 120);
     EXPECT_EQ(image->size(), QSize(300, 200)); // filling the parent wins
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.resize(320, 240);
     EXPECT_EQ(image->size(), QSize(320, 240));
     image->setAlign(TShapedImage::Align::None);
-    image->setProperty("width", 120);
-    image->setProperty("height", 80);
+    image->setProperty("Width", 120);
+    image->setProperty("Height", 80);
     EXPECT_EQ(image->size(), QSize(120, 80));
-    image->setProperty("top", 7);
+    image->setProperty("Top", 7);
     EXPECT_EQ(image->pos(), QPoint(0, 0));
 }
 
@@ -46,7 +46,7 @@ TEST(ShapedImage, PlacingItOnAFormRemovesTheBorder) {
     QWidget form;
     ASSERT_FALSE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
     TShapedImage image;
-    image.SetParent(&form);
+    image.setParent(&form);
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
     // A parent that is no form keeps its flags.
     QWidget inner(&form);
@@ -58,18 +58,18 @@ TEST(ShapedImage, StoredOutlineShapesTheWindowAndWritesBackTheSameBytes) {
     QWidget form;
     form.resize(395, 303);
     auto *image = new TShapedImage(&form);
-    EXPECT_EQ(image->WriteMask2(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(image->writeMask2(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
 
     const auto stream = splashOutline();
-    image->ReadMask2(stream);
-    ASSERT_TRUE(image->Mask()->region);
-    EXPECT_EQ(image->WriteMask2(), stream);
+    image->readMask2(stream);
+    ASSERT_TRUE(image->maskHolder()->region);
+    EXPECT_EQ(image->writeMask2(), stream);
     const QRegion shape = form.mask();
     EXPECT_FALSE(shape.isEmpty());
-    EXPECT_EQ(shape, image->Mask()->toQRegion());
+    EXPECT_EQ(shape, image->maskHolder()->toQRegion());
     // Every pixel of every stored rectangle is in the window's shape, and no other pixel is.
     long area = 0;
-    for (const auto &r : *image->Mask()->region)
+    for (const auto &r : *image->maskHolder()->region)
         area += long{r.right - r.left} * (r.bottom - r.top);
     long shapeArea = 0;
     for (const QRect &r : shape)
@@ -94,11 +94,11 @@ TEST(ShapedImage, AnEmptyOrBadStreamLeavesTheFullRectangle) {
     for (const auto &[name, stream, error] : cases) {
         QWidget form;
         auto *image = new TShapedImage(&form);
-        image->ReadMask2(stream);
+        image->readMask2(stream);
         EXPECT_EQ(image->lastMaskError(), error) << name;
-        EXPECT_FALSE(image->Mask()->region) << name;
+        EXPECT_FALSE(image->maskHolder()->region) << name;
         EXPECT_TRUE(form.mask().isEmpty()) << name;
-        EXPECT_EQ(image->WriteMask2(), (std::vector<std::uint8_t>{0, 0, 0, 0})) << name;
+        EXPECT_EQ(image->writeMask2(), (std::vector<std::uint8_t>{0, 0, 0, 0})) << name;
     }
 }
 
@@ -106,12 +106,12 @@ TEST(ShapedImage, NewPictureDropsTheHeldRegionButNotTheWindowsOutline) {
     QWidget form;
     form.resize(395, 303);
     auto *image = new TShapedImage(&form);
-    image->ReadMask2(splashOutline());
+    image->readMask2(splashOutline());
     const QRegion before = form.mask();
     QPixmap other(10, 10);
     other.fill(Qt::red);
     image->setPicture(other);
-    EXPECT_FALSE(image->Mask()->region);
+    EXPECT_FALSE(image->maskHolder()->region);
     EXPECT_EQ(form.mask(), before);
     EXPECT_EQ(image->size(), QSize(395, 303)); // no resizing to the picture
 }
@@ -121,11 +121,11 @@ TEST(ShapedImage, TakesOverAnAssignedHolder) {
     auto *image = new TShapedImage(&form);
     auto *holder = new TRegionType;
     holder->region = std::vector<region::Rect>{{0, 0, 5, 5}};
-    image->assignMask(holder);
-    EXPECT_EQ(image->Mask(), holder);
-    image->assignMask(nullptr);
-    EXPECT_EQ(image->Mask(), holder);
-    EXPECT_EQ(image->WriteMask2(), region::write(holder->region));
+    image->setMaskHolder(holder);
+    EXPECT_EQ(image->maskHolder(), holder);
+    image->setMaskHolder(nullptr);
+    EXPECT_EQ(image->maskHolder(), holder);
+    EXPECT_EQ(image->writeMask2(), region::write(holder->region));
 }
 
 TEST(ShapedImage, LeftDragMovesTheWindowOtherButtonsDoNot) {
@@ -188,7 +188,7 @@ TEST(Splash, StartsTheGameOnceJustBeforeItShowsCentred) {
 
     // Inside the outline the whole picture shows: no pixel of it is the transparent white.
     const QImage picture = form.grab().toImage();
-    for (const auto &r : *ltkw::test::control<TShapedImage>(form, "ShapedImage1")->Mask()->region)
+    for (const auto &r : *ltkw::test::control<TShapedImage>(form, "ShapedImage1")->maskHolder()->region)
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
                 ASSERT_NE(picture.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
@@ -225,8 +225,8 @@ TEST(ShapedImage, AnOutlineBeyondSixteenBitsGivesNoRegion) {
     form.resize(395, 303);
     auto *image = new TShapedImage(&form);
     const std::vector<ltkw::region::Rect> far = {{0, 0, 70000, 10}};
-    image->ReadMask2(ltkw::region::write(far));
-    EXPECT_FALSE(image->Mask()->region.has_value());
+    image->readMask2(ltkw::region::write(far));
+    EXPECT_FALSE(image->maskHolder()->region.has_value());
     EXPECT_EQ(image->lastMaskError(), ltkw::region::Error::OutOfRange);
     EXPECT_TRUE(form.mask().isEmpty());
 }

@@ -24,43 +24,45 @@ class TRegionType {
 // by the picture. It fills its parent and always sits at the parent's top-left corner.
 class TShapedImage : public ltkw::Picture {
     Q_OBJECT
-    Q_PROPERTY(bool Draggable READ Draggable WRITE setDraggable)
-    Q_PROPERTY(int top READ top WRITE SetTop)
-    Q_PROPERTY(int left READ left WRITE SetLeft)
-    Q_PROPERTY(int width READ width WRITE SetWidth)
-    Q_PROPERTY(int height READ height WRITE SetHeight)
+    // The control's properties under their own names; the C++ accessors follow Qt's style
+    // (name(), setName()). Width and Height are not QWidget's width and height: whatever is set,
+    // the control keeps its parent's size.
+    Q_PROPERTY(bool Draggable READ draggable WRITE setDraggable)
+    Q_PROPERTY(int Top READ top WRITE setTop)
+    Q_PROPERTY(int Left READ left WRITE setLeft)
+    Q_PROPERTY(int Width READ width WRITE setWidth)
+    Q_PROPERTY(int Height READ height WRITE setHeight)
   public:
     enum class Align { None, Client };
 
     explicit TShapedImage(QWidget *parent = nullptr);
     ~TShapedImage() override;
 
-    // Places the control on `parent`, as Qt's setParent does: a top-level parent (a form) loses
-    // its border, and the control goes to its top-left corner and fills it.
-    void SetParent(QWidget *parent);
 
     [[nodiscard]] int top() const { return y(); }
     [[nodiscard]] int left() const { return x(); }
     // Whatever is given, the control stays at the top-left corner.
-    virtual void SetTop(int value);
-    virtual void SetLeft(int value);
-    virtual void SetWidth(int value);
-    virtual void SetHeight(int value);
+    virtual void setTop(int value);
+    virtual void setLeft(int value);
+    virtual void setWidth(int value);
+    virtual void setHeight(int value);
 
     [[nodiscard]] Align align() const { return align_; }
     void setAlign(Align align);
 
-    [[nodiscard]] TRegionType *Mask() const { return mask_.get(); }
+    // The Mask property: the holder of the outline last read. Not QWidget's mask(), which is the
+    // widget's own clip region.
+    [[nodiscard]] TRegionType *maskHolder() const { return mask_.get(); }
     // Takes over a holder, which the control then frees; none is ignored.
-    void assignMask(TRegionType *holder);
+    void setMaskHolder(TRegionType *holder);
 
     // The false setting keeps the window where it is when the picture is dragged.
-    [[nodiscard]] bool Draggable() const { return draggable_; }
+    [[nodiscard]] bool draggable() const { return draggable_; }
     void setDraggable(bool on) { draggable_ = on; }
 
     // The stored outline ("Mask2"): reading applies it to the parent window.
-    void ReadMask2(std::span<const std::uint8_t> stream);
-    [[nodiscard]] std::vector<std::uint8_t> WriteMask2() const;
+    void readMask2(std::span<const std::uint8_t> stream);
+    [[nodiscard]] std::vector<std::uint8_t> writeMask2() const;
     [[nodiscard]] ltkw::region::Error lastMaskError() const { return maskError_; }
 
   protected:

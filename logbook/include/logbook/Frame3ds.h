@@ -11,6 +11,14 @@
 // look for good. Setters marked "repaints at once" paint synchronously and need a parent.
 class TFrame : public QWidget {
     Q_OBJECT
+    // The control's properties under their own names; the C++ accessors follow Qt's style
+    // (name(), setName()).
+    Q_PROPERTY(QString Caption READ caption WRITE setCaption)
+    Q_PROPERTY(QColor Color READ color WRITE setColor)
+    Q_PROPERTY(QPixmap InActiveBitmap READ inActiveBitmap WRITE setInActiveBitmap)
+    Q_PROPERTY(QPixmap ActiveBitmap READ activeBitmap WRITE setActiveBitmap)
+    Q_PROPERTY(bool Actived READ actived WRITE setActived)
+    Q_PROPERTY(int Border READ border WRITE setBorder)
   public:
     using Attach = ltkw::frame::Attach;
     using BevelStyle = ltkw::frame::BevelStyle;
@@ -24,30 +32,30 @@ class TFrame : public QWidget {
     [[nodiscard]] Align align() const { return align_; }
     void setAlign(Align align);
 
-    [[nodiscard]] QString Caption() const { return caption_; }
+    [[nodiscard]] QString caption() const { return caption_; }
     void setCaption(const QString &caption); // shows at the next repaint
 
-    [[nodiscard]] QColor Color() const;
+    [[nodiscard]] QColor color() const;
     void setColor(const QColor &color);
 
     [[nodiscard]] Alignment alignment() const { return alignment_; }
     void setAlignment(Alignment alignment); // repaints at once
 
-    [[nodiscard]] const QPixmap &InActiveBitmap() const { return inactive_; }
-    [[nodiscard]] QPixmap &InActiveBitmap() { return inactive_; }
+    [[nodiscard]] const QPixmap &inActiveBitmap() const { return inactive_; }
+    [[nodiscard]] QPixmap &inActiveBitmap() { return inactive_; }
     void setInActiveBitmap(const QPixmap &bitmap); // no repaint
 
-    [[nodiscard]] const QPixmap &ActiveBitmap() const { return active_; }
-    [[nodiscard]] QPixmap &ActiveBitmap() { return active_; }
+    [[nodiscard]] const QPixmap &activeBitmap() const { return active_; }
+    [[nodiscard]] QPixmap &activeBitmap() { return active_; }
     void setActiveBitmap(const QPixmap &bitmap); // repaints at once
 
-    [[nodiscard]] bool Actived() const { return actived_; }
+    [[nodiscard]] bool actived() const { return actived_; }
     void setActived(bool actived); // repaints at once
 
     [[nodiscard]] Attach attach() const { return attach_; }
     void setAttach(Attach attach); // repaints at once
 
-    [[nodiscard]] int Border() const { return border_; }
+    [[nodiscard]] int border() const { return border_; }
     void setBorder(int width); // keeps only widths above 0; repaints at once either way
 
     [[nodiscard]] BevelStyle borderStyle() const { return borderStyle_; }
