@@ -29,6 +29,14 @@ e2e_finish() {
     [[ $failures == 0 ]]
 }
 
+# Where the log window's controls are on the private X server, where no window manager moves it:
+# the window's client starts at the screen's top-left corner. Named once for every script.
+LIST_X=113 LIST_Y=127 LIST_ROW=16 # the first name in the list, and the height of a row
+MEMO_X=200 MEMO_Y=250             # inside the memo
+TERUG_X=131 TERUG_Y=79
+STOP_X=348 STOP_Y=79
+BUTTONS_Y=532 OPSLAAN_X=148 VERWIJDEREN_X=325 AFDRUKKEN_X=502
+
 # Starts a program in the scratch directory and waits for its window.
 start_program() { # start_program BINARY WINDOW_NAME_REGEX
     (cd "$WORK" && exec "$1" >"$WORK.out" 2>&1) &

@@ -5,7 +5,6 @@
 # on disk that the user did not ask to change.
 source "$(dirname "$0")/lib.sh"
 
-LIST_X=113 LIST_Y=127 MEMO_X=200 MEMO_Y=250 TERUG_X=131 TERUG_Y=79
 
 clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 mark_clip() { printf '%s' "<leeg>" | xclip -i -selection clipboard >/dev/null 2>&1; sleep 0.2; }
@@ -108,7 +107,7 @@ memo_text >/dev/null # selects all and copies; the copy of 3 MiB may take a mome
 # Qt's copy turns no-break spaces into spaces; the save below shows that the memo holds 0xA0.
 copied_spaces() { [[ $(clip | tr -d ' ' | wc -c) == 0 && $(clip | wc -c) == 3145728 ]]; }
 check "3 MiB of 0xA0: 3,145,728 characters shown" wait_for 20 copied_spaces
-click_at 148 532 # opslaan als...
+click_at $OPSLAAN_X $BUTTONS_Y # opslaan als...
 wait_for 5 window_exists '^Opnieuw opslaan'
 sleep 0.5
 xdotool type --delay 20 "$WORK/a0.saved"
@@ -165,7 +164,7 @@ start_viewer
 click_at $LIST_X $LIST_Y
 sleep 0.3
 rm -rf "$WORK/Logboek"
-click_at 325 532 # verwijderen
+click_at $VERWIJDEREN_X $BUTTONS_Y # verwijderen
 wait_for 5 bash -c '[[ -n $(xdotool search --onlyvisible --name "^Verwijderen van gegevens\$" 2>/dev/null) ]]'
 xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Verwijderen van gegevens$' | head -n1)" key alt+y
 message=$(error_text)

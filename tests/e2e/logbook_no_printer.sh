@@ -5,8 +5,8 @@ mkdir -p "$WORK/Logboek"
 printf 'iets\n' > "$WORK/Logboek/a.log"
 start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 sleep 0.5
-click_at 113 127
-click_at 502 532
+click_at $LIST_X $LIST_Y
+click_at $AFDRUKKEN_X $BUTTONS_Y
 check "an error report opens" wait_for 5 window_exists '^LTKW_LOG$'
 xdotool key Return
 check "the report closes and the viewer runs on" wait_for 5 bash -c "! xdotool search --onlyvisible --name '^LTKW_LOG$' >/dev/null"

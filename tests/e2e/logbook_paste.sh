@@ -4,14 +4,13 @@
 # pastes it.
 source "$(dirname "$0")/lib.sh"
 
-MEMO_X=200 MEMO_Y=250
 mkdir -p "$WORK/Logboek"
 printf 'Speler: Sanne\r\n' > "$WORK/Logboek/sanne.log"
 cp "$WORK/Logboek/sanne.log" "$WORK/original"
 
 start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 sleep 0.5
-click_at 113 127 # open the log
+click_at $LIST_X $LIST_Y # open the log
 click_at $MEMO_X $MEMO_Y
 viewer_alive() { kill -0 "$APP_PID" 2>/dev/null; }
 memo_text() {

@@ -19,12 +19,12 @@ print_row() {
     local before
     before=$(ls "$spool"/d*-001 2>/dev/null | wc -l)
     click_at 20 20 # the background, to start from the list view
-    click_at 113 $((127 + 16 * $1))
-    click_at 502 532 # afdrukken
+    click_at $LIST_X $((LIST_Y + LIST_ROW * $1))
+    click_at $AFDRUKKEN_X $BUTTONS_Y # afdrukken
     wait_for 15 bash -c "[[ \$(ls '$spool'/d*-001 2>/dev/null | wc -l) -gt $before ]]"
     job=$(ls -t "$spool"/d*-001 | head -n1)
     sleep 0.3
-    click_at 131 79 # terug
+    click_at $TERUG_X $TERUG_Y # terug
 }
 
 # Word boxes of one page: "xMin yMin word" lines.

@@ -7,8 +7,8 @@ printf 'Speler: Ren\xe9e\nScore: \x80 5\nru\xefne\n' > "$WORK/Logboek/renee.log"
 
 start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 sleep 0.5
-click_at 113 127 # open the log
-click_at 148 532 # opslaan als...
+click_at $LIST_X $LIST_Y # open the log
+click_at $OPSLAAN_X $BUTTONS_Y # opslaan als...
 check "the save dialog opens" wait_for 5 window_exists '^Opnieuw opslaan'
 sleep 0.5
 xdotool type --delay 20 "$WORK/kopie/terug.log"

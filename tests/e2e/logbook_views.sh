@@ -10,46 +10,45 @@ cp "$WORK/Logboek/sanne.log" "$WORK/original"
 start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 sleep 0.5
 # Without a window manager the window covers the screen from its top-left corner.
-terug_x=131 terug_y=79
 blue_of() { echo $((16#${1:4:2})); }
-check "list view: no back button" test "$(blue_of "$(pixel $terug_x $terug_y)")" -gt 110
+check "list view: no back button" test "$(blue_of "$(pixel $TERUG_X $TERUG_Y)")" -gt 110
 
-click_at 113 127 # the first name in the list
+click_at $LIST_X $LIST_Y # the first name in the list
 check "content view: the back button shows" \
-    wait_for 3 bash -c "[[ \$((16#\$(import -window root -crop 1x1+$terug_x+$terug_y -depth 8 txt:- | sed -n 's/.*#[0-9A-Fa-f]\{4\}\([0-9A-Fa-f]\{2\}\).*/\1/p'))) -lt 100 ]]"
+    wait_for 3 bash -c "[[ \$((16#\$(import -window root -crop 1x1+$TERUG_X+$TERUG_Y -depth 8 txt:- | sed -n 's/.*#[0-9A-Fa-f]\{4\}\([0-9A-Fa-f]\{2\}\).*/\1/p'))) -lt 100 ]]"
 
-click_at $terug_x $terug_y
-back_in_list() { test "$(blue_of "$(pixel $terug_x $terug_y)")" -gt 110; }
+click_at $TERUG_X $TERUG_Y
+back_in_list() { test "$(blue_of "$(pixel $TERUG_X $TERUG_Y)")" -gt 110; }
 check "back in the list view" wait_for 3 back_in_list
 
 check "nothing on disk changed" cmp -s "$WORK/Logboek/sanne.log" "$WORK/original"
 
 # The same text in another file, with LF line breaks, keeps the caret where it was: at the end.
-click_at 113 127
-click_at 200 250 # the memo
+click_at $LIST_X $LIST_Y
+click_at $MEMO_X $MEMO_Y # the memo
 xdotool key ctrl+End
-click_at $terug_x $terug_y
-click_at 113 143 # the second name: the LF copy
+click_at $TERUG_X $TERUG_Y
+click_at $LIST_X $((LIST_Y + LIST_ROW)) # the second name: the LF copy
 xdotool key Tab Z ctrl+a ctrl+c # Tab: into the memo without moving its caret
 sleep 0.3
 check "the same text from another file keeps the caret" \
     test "$(timeout 5 xclip -o -selection clipboard)" == $'Speler: Sanne\nScore: 4 van 5\nZ'
 
-click_at 348 79 # stop
+click_at $STOP_X $STOP_Y # stop
 check "stop ends the program" wait_for 5 bash -c "! kill -0 $APP_PID 2>/dev/null"
 check "and it ended cleanly" bash -c "wait $APP_PID; true"
 APP_PID=
 
 # A right press on the background or a middle press in the memo, released over Stop, ends the
 # program just as well.
-for press in "3 900 700" "2 200 250"; do
+for press in "3 900 700" "2 $MEMO_X $MEMO_Y"; do
     read -r button x y <<<"$press"
     start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
     sleep 0.5
-    click_at 113 127
+    click_at $LIST_X $LIST_Y
     xdotool mousemove "$x" "$y" mousedown "$button"
     sleep 0.2
-    xdotool mousemove 348 79 mouseup "$button"
+    xdotool mousemove $STOP_X $STOP_Y mouseup "$button"
     check "button $button pressed at $x,$y and released over stop ends the program" \
         wait_for 5 bash -c "! kill -0 $APP_PID 2>/dev/null"
     wait "$APP_PID" 2>/dev/null

@@ -32,7 +32,7 @@ printf 'Speler: Sanne\r\n' > "$WORK/Logboek/sanne.log"
 start_program "$root/usr/bin/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 check "the installed viewer shows its window" window_exists 'Letterkwast Kiem - Logboek'
 sleep 0.5
-click_at 113 127 # the first name in the list
-content() { [[ $((16#$(pixel 131 79 | cut -c5-6))) -lt 100 ]]; }
+click_at $LIST_X $LIST_Y # the first name in the list
+content() { [[ $((16#$(pixel $TERUG_X $TERUG_Y | cut -c5-6))) -lt 100 ]]; }
 check "and opens the log from its list" wait_for 5 content
 e2e_finish
