@@ -21,19 +21,8 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Eight bytes at once, in a 64-bit word loaded from memory (little-endian: the first byte is the
-// lowest).
-namespace swar {
+// Words loaded from memory hold their first byte lowest.
 static_assert(std::endian::native == std::endian::little);
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-// The top bit of each byte of `w` that equals `c`, and no other bit.
-constexpr std::uint64_t equalBytes(std::uint64_t w, unsigned char c) {
-    const std::uint64_t x = w ^ (kOnes * c);
-    return ~(((x & kLows) + kLows) | x) & kHighs;
-}
-} // namespace swar
 
 // Sixteen bytes at once, in the compiler's portable vectors (SSE2 on x86-64, NEON on ARM).
 namespace block {
@@ -55,9 +44,10 @@ template <typename Mask> inline unsigned bits(Mask m) {
     std::uint64_t half[2];
     std::memcpy(half, &m, kBytes);
     // The top bit of each byte, gathered into the top byte by one multiplication.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     constexpr std::uint64_t kGather = 0x0002040810204081ull;
     const auto gather = [](std::uint64_t w) {
-        return static_cast<unsigned>(((w & swar::kHighs) * kGather) >> 56);
+        return static_cast<unsigned>(((w & kHighBits) * kGather) >> 56);
     };
     return gather(half[0]) | (gather(half[1]) << 8);
 #endif

@@ -15,8 +15,9 @@ namespace {
 
 QPoint toQt(const frame::Point &p) { return {p.x, p.y}; }
 
-// Draws like the classic line drawing, pixel by pixel: each segment paints from its first point
-// up to, not including, its last, with a pen `width` pixels wide centred on the line. The
+// Draws pixel by pixel, so that every border pixel lands where the frame's geometry says: each
+// segment paints from its first point up to, not including, its last, with a pen `width` pixels
+// wide centred on the line. The
 // borders are made of horizontal and vertical segments only.
 void drawOpenPolyline(QPainter &painter, const frame::Polyline &line, const QColor &colour,
                       int width) {

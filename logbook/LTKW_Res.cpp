@@ -1,3 +1,9 @@
+// The log book window. Its constructor builds it in parts: the scrolled client, the header
+// (background, title, stop and back), the list panel, the content panel with the memo and its
+// actions, and the connections of the controls' signals to the window's handlers. The handlers
+// follow: start-up and resizing, opening a log (read once into a new document), going back and
+// stopping, the press effect of the image buttons, and saving, deleting and printing the log.
+
 #include "logbook/LTKW_Res.h"
 
 #include "core/printlayout.h"
@@ -181,8 +187,8 @@ void TLog1::createContentPanel() {
     Memo1 = new ltkw::Memo(QStringLiteral("Memo1"), Panel3);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(16, 16, 505, 385);
-    // Plain text drawn without kerning, as the classic edit control draws it; it also lays out
-    // large logs much faster.
+    // Plain text drawn without kerning: each character keeps its own width, so a line measures
+    // the same wherever it wraps or prints, and large logs lay out much faster.
     QFont memoFont = font();
     memoFont.setStyleStrategy(QFont::PreferNoShaping);
     Memo1->setFont(memoFont);
