@@ -200,30 +200,27 @@ void forEachSlice(std::string_view text, std::size_t sliceBytes,
     }
 }
 
-LogExaminer::LogExaminer() : lanes_{kHashSeed, ~kHashSeed} {}
+LogExaminer::LogExaminer() : hash_{{kHashSeed, ~kHashSeed}} {}
 
-inline void LogExaminer::mixWord(std::uint64_t word) {
-    // Two lanes taken in turn, so that one multiplication need not wait for the one before.
-    lanes_[lane_] = mix(lanes_[lane_], word);
-    lane_ ^= 1u;
-}
-
-inline void LogExaminer::hashBytes(std::uint64_t bytes, unsigned count) {
+inline void LogExaminer::hashBytes(Hash &hash, std::uint64_t bytes, unsigned count) {
     // `count` bytes (1 to 8) in the low end of `bytes`, nothing above them.
-    normalisedBytes_ += count;
-    const unsigned have = wordBytes_;
-    word_ |= bytes << (8 * have);
+    hash.bytes += count;
+    const unsigned have = hash.wordBytes;
+    hash.word |= bytes << (8 * have);
     if (have + count < 8) {
-        wordBytes_ = have + count;
+        hash.wordBytes = have + count;
         return;
     }
-    mixWord(word_);
+    // Two lanes taken in turn, so that one multiplication need not wait for the one before.
+    hash.lanes[hash.lane] = mix(hash.lanes[hash.lane], hash.word);
+    hash.lane ^= 1u;
     const unsigned taken = 8 - have; // of `bytes`, into the word just mixed
-    word_ = taken == 8 ? 0 : bytes >> (8 * taken);
-    wordBytes_ = have + count - 8;
+    hash.word = taken == 8 ? 0 : bytes >> (8 * taken);
+    hash.wordBytes = have + count - 8;
 }
 
-void LogExaminer::hashBlockPart(const unsigned char *block, unsigned from, unsigned to) {
+inline void LogExaminer::hashBlockPart(Hash &hash, const unsigned char *block, unsigned from,
+                                       unsigned to) {
     // Bytes [from, to) of a 16-byte block.
     __extension__ using Bits128 = unsigned __int128;
     Bits128 all;
@@ -232,30 +229,31 @@ void LogExaminer::hashBlockPart(const unsigned char *block, unsigned from, unsig
     for (unsigned count = to - from; count != 0;) {
         const unsigned now = std::min(count, 8u);
         const auto low = static_cast<std::uint64_t>(all);
-        hashBytes(now == 8 ? low : low & ((std::uint64_t{1} << (8 * now)) - 1), now);
+        hashBytes(hash, now == 8 ? low : low & ((std::uint64_t{1} << (8 * now)) - 1), now);
         all >>= 64;
         count -= now;
     }
 }
 
-inline void LogExaminer::addBreaks(unsigned breaks, unsigned width) {
+inline void LogExaminer::addBreaks(Runs &runs, unsigned breaks, unsigned width) {
     // `breaks` has a bit for each of the `width` bytes that is a break.
     if (breaks == 0) {
-        run_ += width;
+        runs.open += width;
         return;
     }
     const auto first = static_cast<unsigned>(std::countr_zero(breaks));
-    longestRun_ = std::max(longestRun_, run_ + first);
-    // Runs between two breaks of one block are shorter than a block: they matter only while
-    // nothing longer has been seen.
-    if (longestRun_ < width)
+    const auto last = static_cast<unsigned>(std::bit_width(breaks) - 1);
+    runs.longest = std::max(runs.longest, runs.open + first);
+    // A run between two breaks of the block is shorter than the span between its first and
+    // last break: it matters only while nothing that long has been seen.
+    if (last > first && runs.longest + 1 < last - first)
         for (unsigned rest = breaks & (breaks - 1), previous = first; rest != 0;
              rest &= rest - 1) {
             const auto at = static_cast<unsigned>(std::countr_zero(rest));
-            longestRun_ = std::max<std::size_t>(longestRun_, at - previous - 1);
+            runs.longest = std::max<std::size_t>(runs.longest, at - previous - 1);
             previous = at;
         }
-    run_ = width - 1 - static_cast<unsigned>(std::bit_width(breaks) - 1);
+    runs.open = width - 1 - last;
 }
 
 void LogExaminer::add(std::string_view slice) {
@@ -266,14 +264,16 @@ void LogExaminer::add(std::string_view slice) {
         holdsLineSeparator_ = true;
     const auto *p = reinterpret_cast<const unsigned char *>(slice.data());
     const std::size_t n = slice.size();
+    Hash hash = hash_;
+    Runs runs = runs_;
     // The fingerprint reads the text with its line breaks made one: a CR LF or a lone CR
     // counts as one '\n'. A CR LF is never split between slices.
     const auto hashFrom = [&](std::size_t i, std::size_t end) {
         for (; i < end; ++i) {
             if (p[i] != '\r')
-                hashBytes(p[i], 1);
+                hashBytes(hash, p[i], 1);
             else if (i + 1 >= n || p[i + 1] != '\n')
-                hashBytes('\n', 1);
+                hashBytes(hash, '\n', 1);
         }
     };
     std::size_t i = 0;
@@ -281,33 +281,36 @@ void LogExaminer::add(std::string_view slice) {
         const block::Bytes v = block::load(p + i);
         const auto crs = v == '\r';
         // A CR and the LF after it break a run as one break would.
-        addBreaks(block::bits(crs | (v == '\n') | (v == ' ') | (v == '\t') | (v == '-')),
+        addBreaks(runs, block::bits(crs | (v == '\n') | (v == ' ') | (v == '\t') | (v == '-')),
                   block::kBytes);
         const unsigned crBits = block::bits(crs);
         if (crBits == 0) {
             std::uint64_t w[2];
             std::memcpy(w, p + i, sizeof w);
-            hashBytes(w[0], 8);
-            hashBytes(w[1], 8);
+            hashBytes(hash, w[0], 8);
+            hashBytes(hash, w[1], 8);
         } else if (const unsigned lfBits = block::bits(v == '\n');
                    ((crBits << 1) & ~lfBits) == 0 && crBits < 0x8000u) {
             // Every CR is the first half of a CR LF in this block: the text without those CRs.
             unsigned from = 0;
             for (unsigned rest = crBits; rest != 0; rest &= rest - 1) {
                 const auto cr = static_cast<unsigned>(std::countr_zero(rest));
-                hashBlockPart(p + i, from, cr);
+                hashBlockPart(hash, p + i, from, cr);
                 from = cr + 1;
             }
-            hashBlockPart(p + i, from, block::kBytes);
+            hashBlockPart(hash, p + i, from, block::kBytes);
         } else {
             hashFrom(i, i + block::kBytes);
         }
     }
     for (; i < n; ++i) {
         const unsigned char c = p[i];
-        addBreaks(c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '-' ? 1u : 0u, 1);
+        addBreaks(runs, c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '-' ? 1u : 0u,
+                  1);
         hashFrom(i, i + 1);
     }
+    hash_ = hash;
+    runs_ = runs;
 }
 
 LogFacts LogExaminer::facts() const {
@@ -315,8 +318,9 @@ LogFacts LogExaminer::facts() const {
     facts.size = size_;
     facts.encoding = validUtf8_ ? LogEncoding::Utf8 : LogEncoding::Windows1252;
     facts.holdsLineSeparator = validUtf8_ && holdsLineSeparator_;
-    facts.fingerprint = mix(mix(mix(lanes_[0], lanes_[1]), word_), normalisedBytes_);
-    facts.longestUnbrokenRun = std::max(longestRun_, run_);
+    facts.fingerprint =
+        mix(mix(mix(hash_.lanes[0], hash_.lanes[1]), hash_.word), hash_.bytes);
+    facts.longestUnbrokenRun = std::max(runs_.longest, runs_.open);
     return facts;
 }
 

@@ -49,7 +49,8 @@ class LogFile {
     // facts of the bytes handed over. With `assumed`, the pass stops as soon as the text shows
     // another encoding than assumed, or line separators of its own that were not assumed:
     // the facts returned then say so (and are of the part read). A text over the capacity is
-    // refused as too large before any of it is handed over.
+    // refused as too large before any of it is handed over (one that grows past the capacity
+    // while it is read, where it does: the caller drops what it was given).
     LogFacts read(const std::function<void(std::string_view)> &use = {},
                   const LogFacts *assumed = nullptr);
     // The facts alone.

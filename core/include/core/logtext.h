@@ -68,22 +68,28 @@ class LogExaminer {
     [[nodiscard]] bool agreesWith(const LogFacts &assumed) const;
 
   private:
-    void mixWord(std::uint64_t word);
-    void hashBytes(std::uint64_t bytes, unsigned count);
-    void hashBlockPart(const unsigned char *block, unsigned from, unsigned to);
-    void addBreaks(unsigned breaks, unsigned width);
+    // The fingerprint: the normalised text in 64-bit words, hashed in two lanes taken in turn.
+    struct Hash {
+        std::uint64_t lanes[2];
+        unsigned lane = 0;
+        std::uint64_t word = 0; // the bytes of a word not yet whole
+        unsigned wordBytes = 0;
+        std::uint64_t bytes = 0; // of the normalised text
+    };
+    struct Runs {
+        std::size_t open = 0; // the unbroken run still open
+        std::size_t longest = 0;
+    };
+    // Work on copies held in registers while a slice is examined.
+    static void hashBytes(Hash &hash, std::uint64_t bytes, unsigned count);
+    static void hashBlockPart(Hash &hash, const unsigned char *block, unsigned from, unsigned to);
+    static void addBreaks(Runs &runs, unsigned breaks, unsigned width);
 
     std::size_t size_ = 0;
     bool validUtf8_ = true;
     bool holdsLineSeparator_ = false;
-    // The fingerprint: the normalised text in 64-bit words, hashed in two lanes taken in turn.
-    std::uint64_t lanes_[2];
-    unsigned lane_ = 0;
-    std::uint64_t word_ = 0; // the bytes of a word not yet whole
-    unsigned wordBytes_ = 0;
-    std::uint64_t normalisedBytes_ = 0;
-    std::size_t run_ = 0; // the unbroken run still open
-    std::size_t longestRun_ = 0;
+    Hash hash_;
+    Runs runs_;
 };
 
 // The facts of a whole text in one go.
