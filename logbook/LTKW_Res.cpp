@@ -36,7 +36,6 @@
 
 #include <cmath>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -319,13 +318,12 @@ void TLog1::FileListBox1Click() {
         ltkw::LogFile log(path.toStdString(), memoCapacity_, sliceBytes_);
         // The same text again keeps the caret and scroll position; edits are replaced. The
         // fingerprint is of the text with its line breaks made one, as the memo shows it.
-        std::optional<ltkw::LogFacts> examined;
         if (memoLoaded_ && !Memo1->document()->isModified()) {
-            examined = log.examine();
-            const bool sameText = examined->fingerprint == loaded_.fingerprint &&
-                                  examined->encoding == loaded_.encoding;
+            const ltkw::LogFacts examined = log.examine();
+            const bool sameText = examined.fingerprint == loaded_.fingerprint &&
+                                  examined.encoding == loaded_.encoding;
             if (!sameText)
-                loadMemo(log, *examined);
+                loadMemo(log, examined);
         } else {
             // Most logs are UTF-8 without line separators of their own: read once as such.
             loadMemo(log, ltkw::LogFacts{});
