@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -35,18 +36,12 @@ void ReadAndDecode(benchmark::State &state, bool windows1252) {
     }
     for (auto _ : state) {
         ltkw::LogFile file(::dup(fd), "bench.log");
-        ltkw::LogFacts assumed;
-        for (;;) {
-            ltkw::LogDecoder decoder(assumed.encoding, 64);
-            const ltkw::LogFacts facts = file.read(
-                [&](std::string_view slice) {
-                    benchmark::DoNotOptimize(decoder.decode(slice).data());
-                },
-                &assumed);
-            if (facts.encoding == assumed.encoding)
-                break;
-            assumed = facts;
-        }
+        file.readAs({}, [](const ltkw::LogFacts &assumed) {
+            auto decoder = std::make_shared<ltkw::LogDecoder>(assumed.encoding, 64);
+            return [decoder](std::string_view slice) {
+                benchmark::DoNotOptimize(decoder->decode(slice).data());
+            };
+        });
     }
     ::close(fd);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));

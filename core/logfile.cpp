@@ -100,4 +100,15 @@ LogFacts LogFile::read(const std::function<void(std::string_view)> &use,
     return examiner.facts();
 }
 
+LogFacts LogFile::readAs(LogFacts assumed, const PassStart &startPass) {
+    for (int pass = 0; pass < 3; ++pass) {
+        const LogFacts facts = read(startPass(assumed), &assumed);
+        if (facts.encoding == assumed.encoding &&
+            facts.holdsLineSeparator == assumed.holdsLineSeparator)
+            return facts;
+        assumed = facts;
+    }
+    cannotOpen();
+}
+
 } // namespace ltkw

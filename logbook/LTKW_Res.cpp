@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -338,41 +339,37 @@ void TLog1::FileListBox1Click() {
     showContentView();
 }
 
-void TLog1::loadMemo(ltkw::LogFile &log, ltkw::LogFacts assumed) {
-    // The log is decoded as it is read, as `assumed` says. A pass that finds the text to be
-    // otherwise (Windows-1252, or line separators of its own) stops there, and the log is read
-    // again as what it is. That can change twice at most; a log that keeps changing while it
-    // is read cannot be opened.
-    for (int pass = 0; pass < 3; ++pass) {
-        auto [document, facts] = buildDocument(log, assumed);
-        if (facts.encoding == assumed.encoding &&
-            facts.holdsLineSeparator == assumed.holdsLineSeparator) {
-            showDocument(std::move(document), facts);
-            return;
-        }
-        assumed = facts;
-    }
-    throw ltkw::LogFileError(ltkw::LogFileError::Kind::CannotOpen, log.path());
+void TLog1::loadMemo(ltkw::LogFile &log, const ltkw::LogFacts &assumed) {
+    // The log is decoded into a new document as it is read; a pass that finds the log to be
+    // other than assumed starts a new one. The memo takes the document only once it is whole:
+    // a failure leaves the memo as it was.
+    std::unique_ptr<QTextDocument> document;
+    std::optional<QTextCursor> cursor;
+    std::optional<ltkw::LogDecoder> decoder;
+    const ltkw::LogFacts facts = log.readAs(assumed, [&](const ltkw::LogFacts &as) {
+        cursor.reset();
+        document = newDocument(); // the last pass's document goes first
+        cursor.emplace(document.get());
+        cursor->beginEditBlock();
+        decoder.emplace(as.encoding, as.holdsLineSeparator ? 1 : kLinesPerParagraph);
+        return [&](std::string_view slice) {
+            cursor->insertText(ltkw::rawQString(decoder->decode(slice)));
+        };
+    });
+    cursor->endEditBlock();
+    cursor.reset();
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
+    showDocument(std::move(document), facts);
 }
 
-std::pair<std::unique_ptr<QTextDocument>, ltkw::LogFacts>
-TLog1::buildDocument(ltkw::LogFile &log, const ltkw::LogFacts &assumed) const {
-    ltkw::LogDecoder decoder(assumed.encoding,
-                             assumed.holdsLineSeparator ? 1 : kLinesPerParagraph);
+std::unique_ptr<QTextDocument> TLog1::newDocument() const {
     auto document = std::make_unique<QTextDocument>();
     document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     document->setDefaultFont(Memo1->font());
     document->setDefaultTextOption(Memo1->document()->defaultTextOption());
     document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document.get());
-    cursor.beginEditBlock();
-    const ltkw::LogFacts facts = log.read(
-        [&](std::string_view slice) { cursor.insertText(ltkw::rawQString(decoder.decode(slice))); },
-        &assumed);
-    cursor.endEditBlock();
-    document->setUndoRedoEnabled(true);
-    document->setModified(false);
-    return {std::move(document), facts};
+    return document;
 }
 
 void TLog1::showDocument(std::unique_ptr<QTextDocument> document, const ltkw::LogFacts &facts) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -113,6 +115,27 @@ TEST_F(LogFileTest, APassStopsWhereTheTextDisagreesWithWhatWasAssumed) {
         EXPECT_EQ(facts.encoding, c.found) << c.name;
         EXPECT_EQ(facts.holdsLineSeparator, c.foundSeparator) << c.name;
     }
+}
+
+// Reading as the viewer does: each pass that finds the text to be otherwise starts again as
+// what it found, and the last pass hands over the whole text.
+TEST_F(LogFileTest, ReadingAgainSettlesOnWhatTheTextIs) {
+    const std::string text = std::string(100, 'a') + "\xe2\x80\xa8" + std::string(100, 'b') +
+                             "\xe9" + std::string(100, 'c');
+    const std::string path = write("beide.log", text);
+    ltkw::LogFile file(path, ltkw::kMemoCapacity, 16);
+    std::vector<std::pair<ltkw::LogEncoding, bool>> passes;
+    std::string handed;
+    const ltkw::LogFacts facts = file.readAs({}, [&](const ltkw::LogFacts &assumed) {
+        passes.emplace_back(assumed.encoding, assumed.holdsLineSeparator);
+        handed.clear();
+        return [&handed](std::string_view slice) { handed.append(slice); };
+    });
+    using E = ltkw::LogEncoding;
+    EXPECT_EQ(passes, (std::vector<std::pair<E, bool>>{
+                          {E::Utf8, false}, {E::Utf8, true}, {E::Windows1252, false}}));
+    EXPECT_EQ(facts.encoding, E::Windows1252);
+    EXPECT_EQ(handed, text);
 }
 
 } // namespace

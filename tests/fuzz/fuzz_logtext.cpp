@@ -9,6 +9,7 @@
 #include "saved_log.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -49,30 +50,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::u16string memo;
     ltkw::LogFacts facts;
     try {
-        // As the viewer reads: once as UTF-8 without separators of its own, again as what the
-        // text turned out to be.
+        // As the viewer reads: as UTF-8 without separators of its own, again as what the text
+        // turned out to be. The file does not change, so it never ends in "Cannot open file".
         ltkw::LogFile log(fd, "fuzz.log", capacity, sliceBytes);
-        ltkw::LogFacts assumed;
-        for (int pass = 0;; ++pass) {
-            if (pass == 3)
-                std::abort(); // the file does not change: three passes always settle it
-            ltkw::LogDecoder decoder(assumed.encoding, assumed.holdsLineSeparator ? 1 : 3);
+        facts = log.readAs({}, [&](const ltkw::LogFacts &assumed) {
             memo.clear();
-            facts = log.read(
-                [&](std::string_view slice) {
-                    if (slice.size() > std::max(sliceBytes, ltkw::kMinSliceBytes) + 1)
-                        std::abort();
-                    const std::u16string_view piece = decoder.decode(slice);
-                    if (piece.size() > slice.size())
-                        std::abort();
-                    memo.append(piece);
-                },
-                &assumed);
-            if (facts.encoding == assumed.encoding &&
-                facts.holdsLineSeparator == assumed.holdsLineSeparator)
-                break;
-            assumed = facts;
-        }
+            auto decoder = std::make_shared<ltkw::LogDecoder>(
+                assumed.encoding, assumed.holdsLineSeparator ? 1 : 3);
+            return [&memo, decoder, sliceBytes](std::string_view slice) {
+                if (slice.size() > std::max(sliceBytes, ltkw::kMinSliceBytes) + 1)
+                    std::abort();
+                const std::u16string_view piece = decoder->decode(slice);
+                if (piece.size() > slice.size())
+                    std::abort();
+                memo.append(piece);
+            };
+        });
     } catch (const ltkw::LogFileError &e) {
         if (e.kind() == ltkw::LogFileError::Kind::TooLarge && text.size() > capacity)
             return 0;

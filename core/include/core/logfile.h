@@ -56,6 +56,15 @@ class LogFile {
     // The facts alone.
     [[nodiscard]] LogFacts examine() { return read(); }
 
+    // Reads the text as `assumed` says. A pass that finds the text to be otherwise (another
+    // encoding, line separators of its own) stops there, and the text is read again as what it
+    // is: three passes always settle a file that does not change, and one that keeps changing
+    // is refused as "Cannot open file". Each pass begins with `startPass(assumption)`, which
+    // makes ready for it and returns where its slices go. Returns the facts of the last pass,
+    // which agree with its assumption.
+    using PassStart = std::function<std::function<void(std::string_view)>(const LogFacts &)>;
+    LogFacts readAs(LogFacts assumed, const PassStart &startPass);
+
   private:
     // Reads the bytes at `offset` into the buffer: up to sliceBytes + 1 of them and no further
     // than `limit`. Returns how many it read.

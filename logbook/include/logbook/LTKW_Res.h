@@ -85,9 +85,8 @@ class TLog1 : public QWidget {
     [[nodiscard]] bool memoHoldsText() const;
     // Hands the memo's text, encoded as it is saved, to `sink` piece by piece.
     void encodeMemo(const std::function<void(std::string_view)> &sink) const;
-    void loadMemo(ltkw::LogFile &log, ltkw::LogFacts assumed);
-    [[nodiscard]] std::pair<std::unique_ptr<QTextDocument>, ltkw::LogFacts>
-    buildDocument(ltkw::LogFile &log, const ltkw::LogFacts &assumed) const;
+    void loadMemo(ltkw::LogFile &log, const ltkw::LogFacts &assumed);
+    [[nodiscard]] std::unique_ptr<QTextDocument> newDocument() const;
     void showDocument(std::unique_ptr<QTextDocument> document, const ltkw::LogFacts &facts);
     void estimateScrollRange(std::size_t linesPerParagraph);
 
