@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
-ltkw_install
+ltkw_install "${LTKW_TEST_PACKAGES[@]}"
 ltkw_build
 
 echo "== tests"

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
-ltkw_install glogg >&2
+ltkw_install "${LTKW_TEST_PACKAGES[@]}" glogg >&2
 ltkw_build >/dev/null
 source scripts/xserver.sh
 bin=$PWD/build/bin

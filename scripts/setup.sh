@@ -1,17 +1,26 @@
 # Sourced by run.sh, test.sh and bench/run.sh; defines, and does nothing by itself:
-#   ltkw_install [PACKAGE...]  installs what this Debian 12 machine lacks of the project's
-#                              packages and of the ones named
+#   ltkw_install [PACKAGE...]  installs what this Debian 12 machine lacks of the packages that
+#                              building and running need and of the ones named (test.sh names
+#                              "${LTKW_TEST_PACKAGES[@]}")
 #   ltkw_build                 configures and builds; BUILD_DIR (default build) and CMAKE_ARGS
 #                              choose the build
 
+# What building and running the programs need (run.sh): the compiler, Qt, the test and benchmark
+# libraries the build links, the fonts, and a private X server for a screenshot without a display.
 LTKW_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libxkbcommon-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils xclip imagemagick
-    cups-daemon cups-client cups-bsd poppler-utils
     fonts-liberation fontconfig
-    clang libclang-rt-14-dev libfuzzer-14-dev
+    xvfb xauth xdotool imagemagick
+)
+# What the tests add (test.sh): a desktop session (IceWM with its task bar, gio, wmctrl), the
+# clipboard, a private CUPS, PDF text, clang with libFuzzer and the sanitizers' runtime, valgrind,
+# the package checks, Wayland, and the formatter.
+LTKW_TEST_PACKAGES=(
+    x11-utils xclip icewm wmctrl libglib2.0-bin
+    cups-daemon cups-client cups-bsd poppler-utils
+    clang libclang-rt-14-dev libfuzzer-14-dev clang-format
     valgrind hyperfine
     dpkg-dev lintian desktop-file-utils appstream
     weston qt6-wayland
