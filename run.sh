@@ -31,7 +31,7 @@ xdotool search --sync --onlyvisible --name '^backdrop$' >/dev/null
 (cd examples && exec "$binary") &
 app=$!
 window_name='Letterkwast Kiem - Logboek'
-[[ $program == Letterkwast ]] && window_name='^Splash'
+[[ $program == Letterkwast ]] && window_name='^Letterkwast$'
 xdotool search --sync --onlyvisible --name "$window_name" >/dev/null
 sleep 1
 import -window root "$shot"

@@ -60,7 +60,7 @@ void openLog(TLog1 &window, const QString &file) {
 } // namespace
 
 int main(int argc, char **argv) {
-    ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"));
+    ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"), QStringLiteral("nl.letterkwast.Logboek"));
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s load|save|list|print PATH\n", argv[0]);
         return 2;

@@ -11,7 +11,9 @@
 TForm1::TForm1(GameStarter startGame, QWidget *parent)
     : QWidget(parent), startGame_(std::move(startGame)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Splash"));
+    // Task bars and window switchers show the window's title: the application's, as the
+    // splash has no title bar of its own.
+    setWindowTitle(QStringLiteral("Letterkwast"));
     setAccessibleName(QStringLiteral("Letterkwast"));
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -7,7 +7,8 @@ int main(int argc, char **argv) {
     // launcher uses it, unless the user chose a Qt platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    ltkw::Application app(argc, argv, QStringLiteral("Letterkwast"));
+    ltkw::Application app(argc, argv, QStringLiteral("Letterkwast"),
+                          QStringLiteral("nl.letterkwast.Letterkwast"));
     TForm1 splash;
     splash.show();
     return app.exec();

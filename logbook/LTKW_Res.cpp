@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -261,14 +262,21 @@ void TLog1::FormCreate() {
 void TLog1::FormResize() {
     if (const QScreen *s = screen())
         Frame1->resize(s->geometry().size());
-    // The scroll extent is the largest right and bottom edge of the visible children.
-    const QRect children = client_->childrenRect();
-    client_->resize(children.right() + 1, children.bottom() + 1);
     const QRect outer = frameGeometry();
-    scroller_->setHorizontalScrollBarPolicy(
-        outer.width() < Panel1->width() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    scroller_->setVerticalScrollBarPolicy(
-        outer.height() < Panel1->height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const bool horizontal = outer.width() < Panel1->width();
+    const bool vertical = outer.height() < Panel1->height();
+    scroller_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
+                                                       : Qt::ScrollBarAlwaysOff);
+    scroller_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // A shown bar scrolls over the largest right or bottom edge of the visible children. A
+    // hidden one scrolls nothing: in its direction the client is as large as the view, so
+    // neither the wheel nor a control taking the focus moves the window's contents, also where
+    // a task bar leaves the maximised window shorter than the background.
+    const QRect children = client_->childrenRect();
+    const int bar = scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
+    const QSize view = scroller_->size() - QSize(vertical ? bar : 0, horizontal ? bar : 0);
+    client_->resize(horizontal ? children.right() + 1 : view.width(),
+                    vertical ? children.bottom() + 1 : view.height());
 }
 
 void TLog1::resizeEvent(QResizeEvent *event) {

@@ -4,7 +4,8 @@
 #include <QScreen>
 
 int main(int argc, char **argv) {
-    ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"));
+    ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"),
+                          QStringLiteral("nl.letterkwast.Logboek"));
     TLog1 window;
     // Without a window manager nothing would maximise the window: give it the screen's
     // working area first, which a window manager then maximises over.

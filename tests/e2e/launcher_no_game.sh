@@ -2,8 +2,8 @@
 # Without any kwastgame.exe the splash still shows, and the launcher says nothing.
 source "$(dirname "$0")/lib.sh"
 export PATH=/usr/bin:/bin # no kwastgame.exe anywhere on it
-start_program "$BIN/Letterkwast" '^Splash'
-check "the splash shows" window_exists '^Splash'
+start_program "$BIN/Letterkwast" '^Letterkwast$'
+check "the splash shows" window_exists '^Letterkwast$'
 sleep 1
 check "it is the only window: no message" test "$(xdotool search --onlyvisible --name '.' | wc -l)" = 1
 check "the launcher still runs" kill -0 "$APP_PID"

@@ -12,9 +12,9 @@ chmod +x "$WORK/kwastgame.exe"
 "$BIN/ltkw_backdrop" > "$WORK/backdrop-clicks" &
 backdrop=$!
 xdotool search --sync --onlyvisible --name '^backdrop$' >/dev/null
-start_program "$BIN/Letterkwast" '^Splash'
+start_program "$BIN/Letterkwast" '^Letterkwast$'
 sleep 1
-id=$(xdotool search --onlyvisible --name '^Splash' | head -n1)
+id=$(xdotool search --onlyvisible --name '^Letterkwast$' | head -n1)
 geometry() { xdotool getwindowgeometry --shell "$id" | sed -n "s/^$1=//p"; }
 x=$(geometry X) y=$(geometry Y)
 check "centred: ($x,$y) is ((1280-395)/2, (1024-303)/2)" test "$x,$y" = "442,360"

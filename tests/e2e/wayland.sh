@@ -56,8 +56,8 @@ kill $launcher; wait $launcher 2>/dev/null
     "$BIN/Letterkwast" >"$WORK.launcher" 2>&1) &
 APP_PID=$!
 check "with an X display too, the splash opens there" \
-    bash -c "timeout 10 xdotool search --sync --onlyvisible --name '^Splash' >/dev/null"
-id=$(xdotool search --onlyvisible --name '^Splash' | head -n1)
+    bash -c "timeout 10 xdotool search --sync --onlyvisible --name '^Letterkwast$' >/dev/null"
+id=$(xdotool search --onlyvisible --name '^Letterkwast$' | head -n1)
 geometry() { xdotool getwindowgeometry --shell "$id" | sed -n "s/^$1=//p"; }
 check "centred on the X screen" test "$(geometry X),$(geometry Y)" = "442,360"
 

@@ -169,7 +169,7 @@ TEST(Splash, StartsTheGameOnceJustBeforeItShowsCentred) {
     });
     formPtr = &form;
     EXPECT_EQ(started, 0); // creating the window starts nothing
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Splash"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Letterkwast")); // what task bars show
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(form.size(), QSize(395, 303));
     EXPECT_EQ(form.font().family(), QStringLiteral("MS Sans Serif"));

@@ -392,9 +392,30 @@ TEST(LogWindow, ScrollBarsBelowThePanelSize) {
     w.resize(900, 400);
     EXPECT_EQ(scroller->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(scroller->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    // The background covers the screen, and so does what the bars scroll over.
+    // The background covers the screen, and so does what the shown bar scrolls over; the
+    // hidden one scrolls nothing.
     EXPECT_EQ(control<TFrame>(w, "Frame1")->size(), w.screen()->geometry().size());
-    EXPECT_EQ(scroller->widget()->size(), w.screen()->geometry().size());
+    EXPECT_EQ(scroller->widget()->height(), w.screen()->geometry().height());
+    EXPECT_EQ(scroller->widget()->width(), scroller->viewport()->width());
+}
+
+// Maximised beside a task bar the window is shorter than its background, which once gave the
+// hidden bar a range: the wheel over the background, the list or a memo at its end scrolled the
+// whole window by the difference. A hidden bar has no range; a shown one scrolls to the
+// background's edge.
+TEST(LogWindow, AHiddenBarScrollsNothing) {
+    ltkw::test::ShownViewer v(ltkw::test::Logs{{QStringLiteral("a.log"), "een\r\ntwee\r\n"}});
+    const QSize screen = v.w->screen()->geometry().size();
+    auto *scroller = v.w->findChild<QScrollArea *>();
+    for (const QSize size : {QSize(screen.width(), screen.height() - 45),
+                             QSize(screen.width() - 51, screen.height()), QSize(537, 461)}) {
+        v.w->resize(size);
+        EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0) << size.width() << "x" << size.height();
+        EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0) << size.width() << "x" << size.height();
+    }
+    v.w->resize(screen.width(), 400);
+    EXPECT_EQ(scroller->verticalScrollBar()->maximum(), screen.height() - 400);
+    EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST(LogWindow, TabMovesBetweenListAndMemo) {

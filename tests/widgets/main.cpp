@@ -9,6 +9,6 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("CUPS_SERVER"))
         qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
-    ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"));
+    ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"), QStringLiteral("nl.letterkwast.Logboek"));
     return RUN_ALL_TESTS();
 }
