@@ -29,9 +29,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QWindow>
 
@@ -116,7 +118,10 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
     FileListBox1->setFocus();
 }
 
-TLog1::~TLog1() = default;
+TLog1::~TLog1() {
+    // The dialog writes its settings as it goes: before their folder does.
+    delete SaveDialog1;
+}
 
 void TLog1::createScrolledClient() {
     // The controls lie on a client that the window scrolls when it is smaller than a panel.
@@ -479,17 +484,32 @@ std::string TLog1::memoBytes() const {
 QFileDialog &TLog1::saveDialog() {
     // Building a file dialog takes a good part of the window's start-up, so it waits for the
     // first save; from then on it keeps the name chosen last.
-    if (SaveDialog1 == nullptr) {
-        SaveDialog1 = new QFileDialog(this, QStringLiteral("Opnieuw opslaan"));
-        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-        SaveDialog1->setFileMode(QFileDialog::AnyFile);
-        SaveDialog1->setOptions(QFileDialog::DontConfirmOverwrite |
-                                QFileDialog::DontUseNativeDialog |
-                                QFileDialog::HideNameFilterDetails);
-        SaveDialog1->setNameFilter(QStringLiteral("logboekbestand (.log) (*.log)"));
-        SaveDialog1->setWindowModality(Qt::ApplicationModal);
+    if (SaveDialog1 != nullptr)
+        return *SaveDialog1;
+    // Qt's file dialog starts in the folder, history and side bar that any Qt program's dialog
+    // left in the user's shared settings, and lists that folder before it shows, however slow
+    // or strange it is. This one keeps its settings in a folder of its own for the run: the
+    // first dialog opens in the current folder (the log folder) with an empty name box, and
+    // the other programs' settings stay as they were.
+    dialogSettings_ = std::make_unique<QTemporaryDir>();
+    if (dialogSettings_->isValid()) {
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, dialogSettings_->path());
     }
+    SaveDialog1 = new QFileDialog(this, QStringLiteral("Opnieuw opslaan"), QDir::currentPath());
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    // Replacing an existing file asks first: one mistyped name would lose another log.
+    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    SaveDialog1->setNameFilter(QStringLiteral("logboekbestand (.log) (*.log)"));
+    SaveDialog1->setWindowModality(Qt::ApplicationModal);
+    // Large enough that the side bar and the columns read in full.
+    constexpr QSize kReadable{760, 480};
+    QSize size = SaveDialog1->sizeHint().expandedTo(kReadable);
+    if (const QScreen *s = screen())
+        size = size.boundedTo(s->availableGeometry().size());
+    SaveDialog1->resize(size);
     return *SaveDialog1;
 }
 
@@ -498,7 +518,6 @@ void TLog1::opnieuw_opslaanClick() {
         return;
     QFileDialog &dialog = saveDialog();
     if (const QScreen *s = screen()) {
-        dialog.adjustSize();
         dialog.move(ltkw::placeOnScreen(s->geometry(), dialog.frameGeometry().size(), 3));
     }
     if (ltkw::runDialog(dialog) != QDialog::Accepted)

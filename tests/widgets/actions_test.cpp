@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
@@ -59,6 +60,34 @@ TEST(Actions, NothingHappensWithAnEmptyMemo) {
     EXPECT_TRUE(QFile::exists(v.wd.file("Logboek/a.log")));
 }
 
+// Qt's shared settings remember the folder of any Qt program's last file dialog; one that
+// remembered /proc once listed it before showing and held the window for minutes.
+TEST(Save, TheFirstDialogOpensInTheLogFolderWhateverQtRemembers) {
+    QFile shared(QFile::decodeName(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/QtProject.conf"));
+    ASSERT_TRUE(shared.open(QIODevice::WriteOnly));
+    const QByteArray remembered =
+        "[FileDialog]\nlastVisited=file:///proc\nhistory=file:///proc, file:///sys\n";
+    shared.write(remembered);
+    shared.close();
+    Viewer v(Logs{{"a.log", "x"}});
+    DialogAnswers answers;
+    answers.onDialog = [&](QDialog &d) {
+        auto &files = dynamic_cast<QFileDialog &>(d);
+        EXPECT_EQ(files.directory().absolutePath(), QFile::decodeName(v.w->logFolder()));
+        for (const QString &visited : files.history())
+            EXPECT_FALSE(visited.startsWith(QStringLiteral("/proc"))) << qPrintable(visited);
+        auto *name = files.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->text().isEmpty());
+    };
+    v.open(0);
+    v.click("opnieuw_opslaan");
+    EXPECT_EQ(answers.fileDialogs, 1);
+    v.w.reset();
+    ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shared.readAll().toStdString(), remembered.toStdString()); // the other programs' settings are left alone
+}
+
 TEST(Save, WritesTheLogBackInItsOwnEncoding) {
     Viewer v(Logs{{"renee.log", kCp1252Log},
                   {"utf8.log", "caf\xc3\xa9\nna\xc3\xaf"
@@ -71,7 +100,7 @@ TEST(Save, WritesTheLogBackInItsOwnEncoding) {
         EXPECT_EQ(files.windowTitle(), QStringLiteral("Opnieuw opslaan"));
         EXPECT_EQ(files.nameFilters(), QStringList{"logboekbestand (.log) (*.log)"});
         EXPECT_TRUE(files.defaultSuffix().isEmpty());
-        EXPECT_TRUE(files.testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_FALSE(files.testOption(QFileDialog::DontConfirmOverwrite)); // replacing asks
         EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(files.windowModality(), Qt::ApplicationModal);
         // Centred across the screen, its top at a third of the height left free.
@@ -98,7 +127,7 @@ TEST(Save, WritesTheLogBackInItsOwnEncoding) {
     EXPECT_EQ(v.w->currentLogPath(), v.w->logFolder() + "/utf8.log");
 }
 
-TEST(Save, ReplacesWithoutAskingAndTakesEditsAndTypedText) {
+TEST(Save, ReplacesTheChosenFileWithEditsAndTypedText) {
     Viewer v(Logs{{"renee.log", kCp1252Log}});
     DialogAnswers answers;
     v.wd.write("doel.log", "oude inhoud die langer is dan de nieuwe");

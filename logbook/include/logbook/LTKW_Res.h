@@ -18,6 +18,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
+class QTemporaryDir;
 class QTextDocument;
 class TFileListBox;
 class TFrame;
@@ -110,6 +111,7 @@ class TLog1 : public QWidget {
     ltkw::ImageButton *afdrukken;
     QPlainTextEdit *Memo1;
     QFileDialog *SaveDialog1 = nullptr; // made at the first save, then kept with the window
+    std::unique_ptr<QTemporaryDir> dialogSettings_; // where the dialog keeps its settings
 
     QScrollArea *scroller_;
     QWidget *client_;
