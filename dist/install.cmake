@@ -3,7 +3,10 @@
 # Debian package built from the same rules (cpack -G DEB).
 include(GNUInstallDirs)
 
-set(LTKW_GAME_DIR "${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/games/letterkwast" CACHE PATH
+# The game's folder, where the menu entries start both programs: the game and its log folder
+# lie there. Logs are variable data, so it is the same folder whatever prefix the programs go
+# under (the package's /usr, cmake --install's /usr/local), and installing creates it.
+set(LTKW_GAME_DIR "/var/games/letterkwast" CACHE PATH
     "The game's folder: the menu entries start both programs there")
 
 install(TARGETS LTKW_LOG Letterkwast RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -18,6 +21,12 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/nl.letterkwast.Letterkwast.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/icons/hicolor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+# The log folder is written by whoever plays: the game writes its logs there, and the viewer
+# saves again and deletes there, under any user's account. Like /tmp it is writable by all and
+# sticky, so each user can remove only the logs that user wrote, and nobody another's.
+install(DIRECTORY DESTINATION ${LTKW_GAME_DIR})
+install(DIRECTORY DESTINATION ${LTKW_GAME_DIR}/Logboek)
+install(CODE "execute_process(COMMAND chmod 1777 \"\$ENV{DESTDIR}${LTKW_GAME_DIR}/Logboek\" COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Debian wants a compressed changelog beside the copyright.
@@ -47,6 +56,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, fontconfig")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, qt6-wayland")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_SET_DESTDIR OFF)
+# The game's folder is absolute: it goes into the package through DESTDIR.
+set(CPACK_SET_DESTDIR ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr) # the prefix when installing through DESTDIR
 include(CPack)

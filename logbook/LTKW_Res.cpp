@@ -504,12 +504,8 @@ QFileDialog &TLog1::saveDialog() {
     SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     SaveDialog1->setNameFilter(QStringLiteral("logboekbestand (.log) (*.log)"));
     SaveDialog1->setWindowModality(Qt::ApplicationModal);
-    // Large enough that the side bar and the columns read in full.
-    constexpr QSize kReadable{760, 480};
-    QSize size = SaveDialog1->sizeHint().expandedTo(kReadable);
     if (const QScreen *s = screen())
-        size = size.boundedTo(s->availableGeometry().size());
-    SaveDialog1->resize(size);
+        ltkw::makeReadable(*SaveDialog1, s->availableGeometry().size());
     return *SaveDialog1;
 }
 

@@ -5,6 +5,8 @@
 #include <functional>
 
 class QDialog;
+class QFileDialog;
+class QSize;
 
 namespace ltkw {
 
@@ -14,5 +16,10 @@ using DialogRunner = std::function<int(QDialog &)>;
 int runDialog(QDialog &dialog);
 // Replaces how dialogs are run; an empty runner restores the default. Returns the previous one.
 DialogRunner setDialogRunner(DialogRunner runner);
+
+// Gives Qt's own file dialog `size` at most (the screen's room) and lays out its side bar and
+// columns so that they read in full: on its own it opens cramped, its places and its sizes,
+// types and dates cut short.
+void makeReadable(QFileDialog &dialog, QSize room);
 
 } // namespace ltkw
