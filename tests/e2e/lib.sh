@@ -7,6 +7,11 @@ failures=0
 checks=0
 WORK=$(mktemp -d)
 APP_PID=
+DESKTOP_PID=
+# A home of the test's own: the user's Qt settings, personal default printer (~/.cups), trash
+# and window manager settings never reach the programs under test.
+export HOME=$WORK/.home
+mkdir -p "$HOME"
 
 check() { # check "what" command...
     local what=$1
@@ -21,8 +26,9 @@ check() { # check "what" command...
 }
 
 e2e_finish() {
-    [[ -n $APP_PID ]] && kill "$APP_PID" 2>/dev/null
-    [[ -n $APP_PID ]] && wait "$APP_PID" 2>/dev/null
+    end_program
+    [[ -n $DESKTOP_PID ]] && kill "$DESKTOP_PID" 2>/dev/null
+    [[ -n $DESKTOP_PID ]] && wait "$DESKTOP_PID" 2>/dev/null
     ltkw_stop_xserver
     rm -rf "$WORK"
     echo "$((checks - failures)) passed, $failures failed"
@@ -42,6 +48,22 @@ start_program() { # start_program BINARY WINDOW_NAME_REGEX
     (cd "$WORK" && exec "$1" >"$WORK.out" 2>&1) &
     APP_PID=$!
     timeout 10 xdotool search --sync --onlyvisible --name "$2" >/dev/null
+}
+
+# Ends the program that start_program started, if it still runs.
+end_program() {
+    [[ -n $APP_PID ]] && kill "$APP_PID" 2>/dev/null
+    [[ -n $APP_PID ]] && wait "$APP_PID" 2>/dev/null
+    APP_PID=
+}
+
+# A desktop session on the private X server: IceWM, a window manager with a task bar along the
+# bottom, so that a maximised window is shorter than the screen and task bars name windows.
+start_desktop() {
+    icewm >"$WORK/.icewm.out" 2>&1 &
+    DESKTOP_PID=$!
+    wait_for 10 bash -c 'wmctrl -m >/dev/null 2>&1' &&
+        wait_for 10 bash -c "xdotool search --onlyvisible --name '^TaskBar\$' >/dev/null 2>&1"
 }
 
 # The colour of one screen pixel as rrggbb.

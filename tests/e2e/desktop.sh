@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Both programs on a desktop with a window manager and a task bar: the maximised viewer is
+# shorter than the screen and the wheel moves nothing but the list or the memo; task bars name
+# the splash "Letterkwast"; each window carries its menu entry's class; closing from the task
+# bar ends each program.
+source "$(dirname "$0")/lib.sh"
+
+check "the desktop session starts" start_desktop
+
+mkdir -p "$WORK/Logboek"
+for i in $(seq 1 300); do printf 'Oefening %d: letterkwast - goed\r\n' "$i"; done >"$WORK/Logboek/lang.log"
+start_program "$BIN/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
+id=$(xdotool search --onlyvisible --name '^Letterkwast Kiem - Logboek$' | head -n1)
+maximised() { xprop -id "$id" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
+check "the viewer opens maximised" wait_for 5 maximised
+sleep 0.5
+height=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^HEIGHT=//p')
+check "beside the task bar it is shorter than the screen ($height < 1024)" test "$height" -lt 1024
+
+# The header: the title picture, "Logboek", the stop button and the studio's badge.
+header() { import -window "$id" -crop 620x100+0+0 +repage "$WORK/$1.png"; }
+same_header() { [[ $(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1) == 0 ]]; }
+wheel_at() { # wheel_at X Y: five notches down, in the window's own coordinates
+    xdotool mousemove --window "$id" "$1" "$2" click --repeat 5 --delay 50 5
+    sleep 0.3
+}
+header before
+wheel_at 900 700 # the background
+header background
+check "the wheel over the background leaves the header in place" same_header before background
+wheel_at 120 400 # the list, too short to scroll
+header list
+check "the wheel over a short list leaves the header in place" same_header before list
+xdotool mousemove --window "$id" $((LIST_X - 57)) $((LIST_Y - 103)) click 1 # open the log
+sleep 0.5
+xdotool mousemove --window "$id" 300 300 click 1 key ctrl+End
+sleep 0.3
+header content # with the back button
+wheel_at 300 300 # the memo, at its end
+header memo
+check "the wheel over a memo at its end leaves the header in place" same_header content memo
+
+check "the viewer's class is its menu entry's StartupWMClass" bash -c \
+    "xprop -id $id WM_CLASS | grep -q '\"LTKW_LOG\", \"LTKW_LOG\"' &&
+     grep -qx 'StartupWMClass=LTKW_LOG' '$BUILD_DIR/dist/nl.letterkwast.Logboek.desktop'"
+wmctrl -i -c "$id" # the task bar's close
+check "closed from the task bar, the viewer ends" wait_for 5 bash -c "! kill -0 $APP_PID 2>/dev/null"
+end_program
+
+start_program "$BIN/Letterkwast" '^Letterkwast$'
+splash=$(xdotool search --onlyvisible --name '^Letterkwast$' | head -n1)
+check "task bars name the splash Letterkwast" bash -c \
+    "xprop -id $splash _NET_WM_NAME | grep -qx '_NET_WM_NAME(UTF8_STRING) = \"Letterkwast\"'"
+check "and so does the window list" bash -c "wmctrl -l | grep -q ' Letterkwast\$'"
+check "the splash's class is its menu entry's StartupWMClass" bash -c \
+    "xprop -id $splash WM_CLASS | grep -q '\"Letterkwast\", \"Letterkwast\"' &&
+     grep -qx 'StartupWMClass=Letterkwast' '$BUILD_DIR/dist/nl.letterkwast.Letterkwast.desktop'"
+wmctrl -i -c "$splash"
+check "closed from the task bar, the launcher ends" wait_for 5 bash -c "! kill -0 $APP_PID 2>/dev/null"
+end_program
+e2e_finish
