@@ -1,16 +1,41 @@
 #!/usr/bin/env bash
-# Save again through the real dialog, typed into as a user would.
+# Save again through the real dialog, typed into as a user would: whatever another Qt program's
+# dialog remembered, the first one opens in the log folder; replacing a file asks first.
 source "$(dirname "$0")/lib.sh"
 
-mkdir -p "$WORK/Logboek" "$WORK/kopie"
+mkdir -p "$WORK/Logboek" "$WORK/kopie" "$HOME/.config"
 printf 'Speler: Ren\xe9e\nScore: \x80 5\nru\xefne\n' > "$WORK/Logboek/renee.log"
+printf 'Speler: Daan\r\n' > "$WORK/Logboek/daan.log"
+cp "$WORK/Logboek/daan.log" "$WORK/daan-before"
+printf '[FileDialog]\nlastVisited=file:///proc\nhistory=file:///proc\n' > "$HOME/.config/QtProject.conf"
 
 start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 sleep 0.5
-click_at $LIST_X $LIST_Y # open the log
+click_at $LIST_X $((LIST_Y + LIST_ROW)) # open renee.log, the second name
 click_at $OPSLAAN_X $BUTTONS_Y # opslaan als...
 check "the save dialog opens" wait_for 5 window_exists '^Opnieuw opslaan'
 sleep 0.5
+# A name alone lands in the folder the dialog opened in.
+xdotool type --delay 20 "daan.log"
+xdotool key Return
+check "replacing a log asks first" wait_for 5 bash -c \
+    "[[ \$(xdotool search --onlyvisible --name '^Opnieuw opslaan\$' | wc -l) == 2 ]]"
+xdotool key n # No: back to the dialog
+sleep 0.5
+check "No keeps the log's bytes" cmp "$WORK/Logboek/daan.log" "$WORK/daan-before"
+check "and returns to the dialog" window_exists '^Opnieuw opslaan'
+# With no window manager to hand the keyboard back to the dialog, the test does.
+xdotool search --onlyvisible --name '^Opnieuw opslaan$' windowfocus --sync
+xdotool key alt+n ctrl+a # the file name box
+xdotool type --delay 20 "kopie-hier.log"
+xdotool key Return
+check "the first dialog opened in the log folder" wait_for 5 test -f "$WORK/Logboek/kopie-hier.log"
+check "the shared settings of Qt programs are left as they were" \
+    grep -qx 'lastVisited=file:///proc' "$HOME/.config/QtProject.conf"
+click_at $OPSLAAN_X $BUTTONS_Y
+check "the dialog opens again" wait_for 5 window_exists '^Opnieuw opslaan'
+sleep 0.5
+xdotool key ctrl+a
 xdotool type --delay 20 "$WORK/kopie/terug.log"
 xdotool key Return
 check "the copy is written" wait_for 5 test -f "$WORK/kopie/terug.log"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The programs as a family installs them: the menu entries and the metainfo validate, the
 # Debian package builds and lintian finds no error in it, and the viewer installed from it
-# starts in a folder with a log folder and opens a log.
+# starts in a folder with a log folder and opens a log. Installed with apt on a machine where no
+# game was ever installed, both menu entries start their program on a desktop as its menu does.
 source "$(dirname "$0")/lib.sh"
 
 for entry in "$BUILD_DIR"/dist/*.desktop; do
@@ -35,4 +36,48 @@ sleep 0.5
 click_at $LIST_X $LIST_Y # the first name in the list
 content() { [[ $((16#$(pixel $TERUG_X $TERUG_Y | cut -c5-6))) -lt 100 ]]; }
 check "and opens the log from its list" wait_for 5 content
+end_program
+
+# Installing for real needs root (CI runs as root on a machine of its own).
+as_root=()
+[[ $(id -u) != 0 ]] && as_root=(sudo -n)
+if ! "${as_root[@]}" true 2>/dev/null; then
+    echo "skipped: installing the package with apt needs root"
+    e2e_finish
+    exit
+fi
+installed_before=$(dpkg-query -W -f='${Status}' letterkwast 2>/dev/null)
+uninstall() {
+    [[ $installed_before == *" installed" ]] ||
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq letterkwast >/dev/null 2>&1
+}
+trap uninstall EXIT
+check "the package installs with apt" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "$deb"
+game=/var/games/letterkwast
+check "with the game's folder and an empty log folder that every player can write" bash -c \
+    "[[ -d $game && \$(stat -c %a $game/Logboek) == 1777 ]]"
+check "a player who is not root can write a log there" \
+    "${as_root[@]}" runuser -u nobody -- sh -c "printf 'x\r\n' > $game/Logboek/e2e-nobody.log"
+"${as_root[@]}" rm -f "$game/Logboek/e2e-nobody.log"
+
+check "the desktop session starts" start_desktop
+apps=/usr/share/applications
+launched_window() { # launched_window NAME_REGEX: the window's id once it shows
+    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1
+}
+check "the log book's menu entry starts" gio launch "$apps/nl.letterkwast.Logboek.desktop"
+viewer=$(launched_window '^Letterkwast Kiem - Logboek$')
+check "and its window shows" test -n "$viewer"
+viewer_pid=$(xdotool getwindowpid "$viewer" 2>/dev/null)
+check "in the game's log folder, as its list's folder" \
+    test "$(readlink "/proc/$viewer_pid/cwd")" = "$game/Logboek"
+check "the launcher's menu entry starts" gio launch "$apps/nl.letterkwast.Letterkwast.desktop"
+splash=$(launched_window '^Letterkwast$')
+check "and its splash shows, though no game is installed" test -n "$splash"
+check "named Letterkwast in the task bar" bash -c \
+    "xprop -id '$splash' _NET_WM_NAME _NET_WM_VISIBLE_NAME | grep -c '= \"Letterkwast\"\$' | grep -qx 2"
+splash_pid=$(xdotool getwindowpid "$splash" 2>/dev/null)
+check "started in the game's folder" test "$(readlink "/proc/$splash_pid/cwd")" = "$game"
+kill $viewer_pid $splash_pid 2>/dev/null
 e2e_finish
