@@ -19,9 +19,11 @@ cleanup() {
     rm -rf "$data"
 }
 trap cleanup EXIT
+trap 'echo "bench/run.sh: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 ltkw_start_xserver
 CUPS_SERVER=$(scripts/private-cups.sh start "$data/cups")
-export CUPS_SERVER
+# The private queue, whatever default printer the user chose (~/.cups/lpoptions, PRINTER).
+export CUPS_SERVER LPDEST=ltkw
 
 echo "Making the test data..." >&2
 mkdir -p "$data/Logboek" "$data/many" "$data/start/Logboek" "$data/huge/Logboek" \
@@ -56,17 +58,24 @@ fastest_ms() {
     done
     echo "$best"
 }
-# "<ms> <MiB>" of the fastest of three in-process runs, with large pages as LTKW_LOG starts it.
+# The fastest of three in-process runs, with large pages as LTKW_LOG starts it: its milliseconds
+# in INPROC_MS and its peak MiB in INPROC_MIB. A run that fails ends the table with its message.
 inproc() {
-    local best= mem=
+    INPROC_MS= INPROC_MIB=
+    local out secs mib ms
     for _ in 1 2 3; do
-        read -r _ secs mib < <(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
-            "$bin/ltkw_logbook_bench" "$@" 2>/dev/null | head -n1)
-        local ms
+        if ! out=$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
+            "$bin/ltkw_logbook_bench" "$@" 2>"$data/inproc.err"); then
+            echo "bench/run.sh: ltkw_logbook_bench $* failed:" >&2
+            cat "$data/inproc.err" >&2
+            exit 1
+        fi
+        read -r _ secs mib <<<"$out"
         ms=$(awk -v s="$secs" 'BEGIN { printf "%d", s * 1000 }')
-        [[ -z $best || $ms -lt $best ]] && best=$ms && mem=$mib
+        if [[ -z $INPROC_MS || $ms -lt $INPROC_MS ]]; then
+            INPROC_MS=$ms INPROC_MIB=$mib
+        fi
     done
-    echo "$best $mem"
 }
 
 # Median of five whole-process runs of bench/open_to_idle.sh: "<CPU ms> <ms to idle> <MiB>".
@@ -94,23 +103,29 @@ row "viewer: start, key, 10 MB log shown, idle (median of 5)" "$ten_cpu ms CPU" 
     "glogg: $gten_cpu ms CPU" "$(ratio "$ten_cpu" "$gten_cpu")"
 
 echo "Loading, saving, listing, printing..." >&2
-read -r load_ms load_mib < <(inproc load "$data/Logboek/groot.log")
+inproc load "$data/Logboek/groot.log"
+load_ms=$INPROC_MS load_mib=$INPROC_MIB
 cat_ms=$(fastest_ms cat "$data/Logboek/groot.log")
 row "load and show a 100 MB log (1.35 M lines), in process" "$load_ms ms, $load_mib MiB peak" "350 ms, 260 MiB" "cat: $cat_ms ms" "$(ratio "$load_ms" "$cat_ms")"
-read -r ten_load_ms _ < <(inproc load "$data/ten/Logboek/tien.log")
+inproc load "$data/ten/Logboek/tien.log"
+ten_load_ms=$INPROC_MS
 row "load and show a 10 MB log, in process" "$ten_load_ms ms" "40 ms" "-" "-"
-read -r small_load_ms _ < <(inproc load "$data/small/Logboek/klein.log")
+inproc load "$data/small/Logboek/klein.log"
+small_load_ms=$INPROC_MS
 row "load and show a 200-line log, in process" "$small_load_ms ms" "16 ms (a frame)" "-" "-"
 
-read -r save_ms save_mib < <(inproc save "$data/Logboek/groot.log")
+inproc save "$data/Logboek/groot.log"
+save_ms=$INPROC_MS save_mib=$INPROC_MIB
 cp_ms=$(fastest_ms cp "$data/Logboek/groot.log" "$data/copy.log")
 row "save a 100 MB log again" "$save_ms ms, $save_mib MiB peak" "1000 ms" "cp: $cp_ms ms" "$(ratio "$save_ms" "$cp_ms")"
 
-read -r list_ms list_mib < <(inproc list "$data/many")
+inproc list "$data/many"
+list_ms=$INPROC_MS list_mib=$INPROC_MIB
 ls_ms=$(fastest_ms ls -f "$data/many")
 row "list a folder of 10,000 logs" "$list_ms ms" "150 ms" "ls -f: $ls_ms ms" "$(ratio "$list_ms" "$ls_ms")"
 
-read -r print_ms print_mib < <(inproc print "$data/Logboek/print.log")
+inproc print "$data/Logboek/print.log"
+print_ms=$INPROC_MS print_mib=$INPROC_MIB
 job=$(ls -t "$data/cups/spool"/d*-001 | head -n1)
 lp_ms=$(fastest_ms lp "$job")
 pages=$(pdfinfo "$job" | awk '/^Pages:/ { print $2 }')
