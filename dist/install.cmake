@@ -1,8 +1,6 @@
 # Installing the two programs as desktop programs: binaries, a menu entry for each (started in
 # the game's folder, where the log folder and the game lie), icons, AppStream metainfo, and the
 # Debian package built from the same rules (cpack -G DEB).
-include(GNUInstallDirs)
-
 # The game's folder, where the menu entries start both programs: the game and its log folder
 # lie there. Logs are variable data, so it is the same folder whatever prefix the programs go
 # under (the package's /usr, cmake --install's /usr/local), and installing creates it.
@@ -10,7 +8,7 @@ set(LTKW_GAME_DIR "/var/games/letterkwast" CACHE PATH
     "The game's folder: the menu entries start both programs there")
 
 install(TARGETS LTKW_LOG Letterkwast RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS ltkw_log_viewer RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/letterkwast)
+install(TARGETS ltkw_log_viewer RUNTIME DESTINATION ${LTKW_VIEWER_DIR})
 foreach(entry nl.letterkwast.Letterkwast nl.letterkwast.Logboek)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${entry}.desktop.in
                    ${CMAKE_BINARY_DIR}/dist/${entry}.desktop @ONLY)

@@ -3,7 +3,8 @@
 // large log takes hundreds of megabytes, and faulting them in 4 KiB at a time costs more than
 // building the text. The C library reads this setting only when a program starts, and the
 // viewer, with Qt loaded, takes tens of milliseconds to start; so this small program without Qt
-// sets it and then becomes the viewer, which lies in ../libexec/letterkwast/ from here.
+// sets it and then becomes the viewer. The viewer lies at LTKW_VIEWER_FROM_BIN from this
+// program's own folder, a path the build computes from the install layout.
 
 #include <cerrno>
 #include <climits>
@@ -19,19 +20,23 @@ int main(int /*argc*/, char **argv) {
     // A setting of the user's own has the last word.
     const char *tunables = std::getenv(kVariable);
     if (tunables == nullptr || std::strstr(tunables, kSetting) == nullptr) {
-        std::string value = tunables != nullptr && *tunables != '\0' ? std::string(tunables) + ":" : "";
+        std::string value =
+            tunables != nullptr && *tunables != '\0' ? std::string(tunables) + ":" : "";
         value += std::string(kSetting) + "=1";
         ::setenv(kVariable, value.c_str(), 1);
     }
 
     char self[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string viewer = "/usr/libexec/letterkwast/LTKW_LOG";
-    if (length > 0) {
-        std::string folder(self, static_cast<std::size_t>(length));
-        folder.erase(folder.rfind('/'));
-        viewer = folder + "/../libexec/letterkwast/LTKW_LOG";
+    if (length <= 0) {
+        std::fprintf(stderr, "LTKW_LOG: cannot find its own folder: %s\n", std::strerror(errno));
+        return 127;
     }
+    std::string viewer(self, static_cast<std::size_t>(length));
+    viewer.erase(viewer.rfind('/') + 1);
+    viewer += LTKW_VIEWER_FROM_BIN;
+    // The viewer gets the arguments as they are, its name too: windows and task bars know it as
+    // LTKW_LOG.
     ::execv(viewer.c_str(), argv);
     std::fprintf(stderr, "LTKW_LOG: cannot start the log book viewer %s: %s\n", viewer.c_str(),
                  std::strerror(errno));
