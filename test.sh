@@ -8,6 +8,13 @@ source scripts/setup.sh
 ltkw_install "${LTKW_TEST_PACKAGES[@]}"
 ltkw_build
 
+# Qt's runtime folder for every test, removed when the tests end however they end; each
+# end-to-end script stops what it started and removes what it made itself.
+XDG_RUNTIME_DIR=$(mktemp -d)
+chmod 700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+
 echo "== tests"
 (cd build && ctest --output-on-failure --timeout 600 -j "$(nproc)")
 

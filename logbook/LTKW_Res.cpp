@@ -33,7 +33,6 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QWindow>
 
@@ -118,10 +117,7 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
     FileListBox1->setFocus();
 }
 
-TLog1::~TLog1() {
-    // The dialog writes its settings as it goes: before their folder does.
-    delete SaveDialog1;
-}
+TLog1::~TLog1() = default;
 
 void TLog1::createScrolledClient() {
     // The controls lie on a client that the window scrolls when it is smaller than a panel.
@@ -488,14 +484,12 @@ QFileDialog &TLog1::saveDialog() {
         return *SaveDialog1;
     // Qt's file dialog starts in the folder, history and side bar that any Qt program's dialog
     // left in the user's shared settings, and lists that folder before it shows, however slow
-    // or strange it is. This one keeps its settings in a folder of its own for the run: the
-    // first dialog opens in the current folder (the log folder) with an empty name box, and
-    // the other programs' settings stay as they were.
-    dialogSettings_ = std::make_unique<QTemporaryDir>();
-    if (dialogSettings_->isValid()) {
-        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(format, QSettings::UserScope, dialogSettings_->path());
-    }
+    // or strange it is. The program reads and writes no settings: the user's settings are
+    // looked for below /dev/null, where nothing is and nothing can be made. So the first
+    // dialog opens in the current folder (the log folder) with an empty name box, and the
+    // other programs' settings stay as they were.
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/letterkwast"));
     SaveDialog1 = new QFileDialog(this, QStringLiteral("Opnieuw opslaan"), QDir::currentPath());
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);

@@ -13,9 +13,14 @@ ltkw_start_xserver() {
     [[ $DISPLAY != : ]] || { echo "Xvfb did not start" >&2; return 1; }
 }
 
+# Stops the X server, and removes the runtime folder made below.
 ltkw_stop_xserver() {
     [[ -n ${LTKW_XVFB_PID:-} ]] && kill "$LTKW_XVFB_PID" 2>/dev/null || true
     wait "${LTKW_XVFB_PID:-}" 2>/dev/null || true
+    LTKW_XVFB_PID=
+    if [[ -n ${LTKW_OWN_RUNTIME_DIR:-} && -d $LTKW_OWN_RUNTIME_DIR ]]; then
+        rm -rf "$LTKW_OWN_RUNTIME_DIR"
+    fi
 }
 
 # Qt wants a private runtime folder; give it one instead of a warning.
@@ -23,4 +28,5 @@ if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
     XDG_RUNTIME_DIR=$(mktemp -d)
     chmod 700 "$XDG_RUNTIME_DIR"
     export XDG_RUNTIME_DIR
+    LTKW_OWN_RUNTIME_DIR=$XDG_RUNTIME_DIR
 fi

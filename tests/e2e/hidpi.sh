@@ -5,9 +5,7 @@ LTKW_SCREEN=2560x2048x24
 source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/Logboek"
-(cd "$WORK" && exec env QT_SCALE_FACTOR=2 "$BIN/LTKW_LOG" >"$WORK.out" 2>&1) &
-APP_PID=$!
-timeout 10 xdotool search --sync --onlyvisible --name 'Letterkwast Kiem - Logboek' >/dev/null
+start_program QT_SCALE_FACTOR=2 "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 sleep 1
 import -window root -crop 304x64+544+126 +repage "$WORK/stop.png"
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }

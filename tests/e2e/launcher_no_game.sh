@@ -7,5 +7,5 @@ check "the splash shows" window_exists '^Letterkwast$'
 sleep 1
 check "it is the only window: no message" test "$(xdotool search --onlyvisible --name '.' | wc -l)" = 1
 check "the launcher still runs" kill -0 "$APP_PID"
-check "and printed nothing" test ! -s "$WORK.out"
+check "and printed nothing" test ! -s "$OUT"
 e2e_finish

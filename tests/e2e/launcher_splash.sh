@@ -11,6 +11,7 @@ chmod +x "$WORK/kwastgame.exe"
 
 "$BIN/ltkw_backdrop" > "$WORK/backdrop-clicks" &
 backdrop=$!
+on_exit "kill $backdrop 2>/dev/null; wait $backdrop 2>/dev/null"
 xdotool search --sync --onlyvisible --name '^backdrop$' >/dev/null
 start_program "$BIN/Letterkwast" '^Letterkwast$'
 sleep 1
@@ -42,5 +43,4 @@ sleep 0.5
 moved_by_the_drag() { test "$(geometry X),$(geometry Y)" = "$((x + 100)),$((y + 50))"; }
 check "a left drag moves the splash with the pointer" wait_for 3 moved_by_the_drag
 check "the game is still started only once" test "$(wc -l < "$WORK/game-runs")" = 1
-kill $backdrop
 e2e_finish

@@ -1,17 +1,37 @@
-# Sourced by the end-to-end tests: a private X server, a scratch working directory, checks.
-# BIN (the built programs) and SOURCE_DIR come from ctest.
+# Sourced by the end-to-end tests: a private X server, a scratch folder, checks. Whatever a
+# script starts or makes, through these helpers or handed to on_exit, is stopped and removed when
+# it exits, however it exits. BIN (the built programs) and SOURCE_DIR come from ctest.
 set -uo pipefail
 source "$SOURCE_DIR/scripts/xserver.sh"
 
 failures=0
 checks=0
-WORK=$(mktemp -d)
 APP_PID=
 DESKTOP_PID=
-# A home of the test's own: the user's Qt settings, personal default printer (~/.cups), trash
-# and window manager settings never reach the programs under test.
-export HOME=$WORK/.home
-mkdir -p "$HOME"
+exit_steps=()
+# One scratch folder holds all: the programs' working folder, a home of the test's own (so
+# the user's Qt settings, personal default printer, trash and window manager settings never
+# reach the programs under test), and what the programs print.
+SCRATCH=$(mktemp -d)
+WORK=$SCRATCH/work
+export HOME=$SCRATCH/home
+OUT=$SCRATCH/program.out
+mkdir -p "$WORK" "$HOME"
+
+on_exit() { exit_steps+=("$*"); } # on_exit COMMAND...: run when the script exits
+
+e2e_cleanup() {
+    local step
+    for step in "${exit_steps[@]}"; do eval "$step"; done
+    end_program
+    if [[ -n $DESKTOP_PID ]]; then
+        kill "$DESKTOP_PID" 2>/dev/null
+        wait "$DESKTOP_PID" 2>/dev/null
+    fi
+    ltkw_stop_xserver
+    [[ -n $SCRATCH && -d $SCRATCH ]] && rm -rf "$SCRATCH"
+}
+trap e2e_cleanup EXIT
 
 check() { # check "what" command...
     local what=$1
@@ -25,14 +45,11 @@ check() { # check "what" command...
     fi
 }
 
+# Ends the script with the count of its checks; the exit trap cleans up.
 e2e_finish() {
-    end_program
-    [[ -n $DESKTOP_PID ]] && kill "$DESKTOP_PID" 2>/dev/null
-    [[ -n $DESKTOP_PID ]] && wait "$DESKTOP_PID" 2>/dev/null
-    ltkw_stop_xserver
-    rm -rf "$WORK"
     echo "$((checks - failures)) passed, $failures failed"
     [[ $failures == 0 ]]
+    exit
 }
 
 # Where the log window's controls are on the private X server, where no window manager moves it:
@@ -43,10 +60,18 @@ TERUG_X=131 TERUG_Y=79
 STOP_X=348 STOP_Y=79
 BUTTONS_Y=532 OPSLAAN_X=148 VERWIJDEREN_X=325 AFDRUKKEN_X=502
 
-# Starts a program in the scratch directory and waits for its window.
-start_program() { # start_program BINARY WINDOW_NAME_REGEX
-    (cd "$WORK" && exec "$1" >"$WORK.out" 2>&1) &
+# Starts a program in the working folder, with the environment changed as env(1) takes it, and
+# waits for its X window (a name of - waits for none). What it prints goes to $OUT.
+start_program() { # start_program [-u NAME | NAME=VALUE]... BINARY WINDOW_NAME_REGEX
+    local settings=()
+    while [[ $1 == -u || $1 == *=* ]]; do
+        [[ $1 == -u ]] && settings+=("$1") && shift
+        settings+=("$1")
+        shift
+    done
+    (cd "$WORK" && exec env "${settings[@]}" "$1" >"$OUT" 2>&1) &
     APP_PID=$!
+    [[ $2 == - ]] && return 0
     timeout 10 xdotool search --sync --onlyvisible --name "$2" >/dev/null
 }
 

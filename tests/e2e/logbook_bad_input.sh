@@ -39,10 +39,9 @@ start_viewer() {
     sleep 0.5
 }
 stop_viewer() {
-    kill "$APP_PID" 2>/dev/null
-    wait "$APP_PID" 2>/dev/null
-    APP_PID=
-    rm -rf "$WORK"/* "$WORK"/.[!.]* 2>/dev/null
+    end_program
+    # A fresh working folder for the next case.
+    [[ -n $WORK && -d $WORK ]] && find "$WORK" -mindepth 1 -maxdepth 1 -exec rm -rf {} +
 }
 
 # Opens the first log and checks the text shown and that nothing on disk changed.

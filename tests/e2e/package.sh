@@ -51,7 +51,7 @@ uninstall() {
     [[ $installed_before == *" installed" ]] ||
         "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq letterkwast >/dev/null 2>&1
 }
-trap uninstall EXIT
+on_exit uninstall
 check "the package installs with apt" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "$deb"
 game=/var/games/letterkwast

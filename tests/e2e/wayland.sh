@@ -7,9 +7,10 @@ source "$(dirname "$0")/lib.sh"
 socket=ltkw-wayland-$$
 # The pixman renderer: weston's screenshooter needs a renderer that keeps pixels.
 weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 \
-    --socket="$socket" --debug --idle-time=0 >"$WORK.weston" 2>&1 &
+    --socket="$socket" --debug --idle-time=0 >"$SCRATCH/weston.out" 2>&1 &
 weston_pid=$!
-wait_for 10 test -S "$XDG_RUNTIME_DIR/$socket" || { cat "$WORK.weston"; }
+on_exit "kill $weston_pid 2>/dev/null; wait $weston_pid 2>/dev/null"
+wait_for 10 test -S "$XDG_RUNTIME_DIR/$socket" || { cat "$SCRATCH/weston.out"; }
 mkdir -p "$WORK/shots"
 shot() { # the screen as a PNG; prints its path
     rm -f "$WORK/shots"/*.png
@@ -24,24 +25,21 @@ alive() { kill -0 "$1" 2>/dev/null; }
 
 mkdir -p "$WORK/Logboek"
 printf 'Speler: Sanne\r\n' > "$WORK/Logboek/sanne.log"
-(cd "$WORK" && exec env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
-    "$BIN/LTKW_LOG" >"$WORK.viewer" 2>&1) &
-viewer=$!
+start_program -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$BIN/LTKW_LOG" -
 sleep 3
-check "the viewer runs natively on Wayland" alive $viewer
+check "the viewer runs natively on Wayland" alive $APP_PID
 picture=$(shot)
 check "and shows its panel" test "$(pixels_of "$picture" '#FFCD78')" -gt 100000
-kill $viewer; wait $viewer 2>/dev/null
+end_program
 sleep 0.5
 empty=$(shot)
 white_before=$(pixels_of "$empty" '#FFFFFF')
 
 # Native, as on a Wayland session without XWayland: no X display, no platform chosen.
-(cd "$WORK" && exec env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$socket" \
-    XDG_SESSION_TYPE=wayland "$BIN/Letterkwast" >"$WORK.launcher" 2>&1) &
-launcher=$!
+start_program -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland \
+    "$BIN/Letterkwast" -
 sleep 3
-check "the launcher runs natively on Wayland" alive $launcher
+check "the launcher runs natively on Wayland" alive $APP_PID
 picture=$(shot)
 cp "$picture" "$BUILD_DIR/screenshot-launcher-wayland.png" 2>/dev/null
 check "the splash shows its ellipse and figure" bash -c \
@@ -49,17 +47,13 @@ check "the splash shows its ellipse and figure" bash -c \
 # The picture's white ground (60,000 pixels) lies outside the outline: none of it shows.
 check "outside the outline the compositor's background shows" \
     test $(($(pixels_of "$picture" '#FFFFFF') - white_before)) -lt 500
-kill $launcher; wait $launcher 2>/dev/null
+end_program
 
 # Both displays: the launcher takes the X display, where it can place its window.
-(cd "$WORK" && exec env -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland \
-    "$BIN/Letterkwast" >"$WORK.launcher" 2>&1) &
-APP_PID=$!
-check "with an X display too, the splash opens there" \
-    bash -c "timeout 10 xdotool search --sync --onlyvisible --name '^Letterkwast$' >/dev/null"
+check "with an X display too, the splash opens there" start_program -u QT_QPA_PLATFORM \
+    WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland "$BIN/Letterkwast" '^Letterkwast$'
+
 id=$(xdotool search --onlyvisible --name '^Letterkwast$' | head -n1)
 geometry() { xdotool getwindowgeometry --shell "$id" | sed -n "s/^$1=//p"; }
 check "centred on the X screen" test "$(geometry X),$(geometry Y)" = "442,360"
-
-kill $weston_pid 2>/dev/null; wait $weston_pid 2>/dev/null
 e2e_finish

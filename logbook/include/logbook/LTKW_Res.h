@@ -18,7 +18,6 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
-class QTemporaryDir;
 class QTextDocument;
 class TFileListBox;
 class TFrame;
@@ -111,7 +110,6 @@ class TLog1 : public QWidget {
     ltkw::ImageButton *afdrukken;
     QPlainTextEdit *Memo1;
     QFileDialog *SaveDialog1 = nullptr; // made at the first save, then kept with the window
-    std::unique_ptr<QTemporaryDir> dialogSettings_; // where the dialog keeps its settings
 
     QScrollArea *scroller_;
     QWidget *client_;
