@@ -515,7 +515,7 @@ void TLog1::verwijderenClick() {
     box.setWindowModality(Qt::ApplicationModal);
     if (ltkw::runDialog(box) != QMessageBox::Yes)
         return;
-    ltkw::deleteLog(currentLogPath_);
+    ltkw::trashLog(currentLogPath_);
     Memo1->clear();
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memoLoaded_ = false;

@@ -1,5 +1,7 @@
 #include "platform/application.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
@@ -9,6 +11,9 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("CUPS_SERVER"))
         qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+    // Deleted logs go into a trash of the run's own, not the user's.
+    const QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"));
     return RUN_ALL_TESTS();
 }

@@ -54,4 +54,10 @@ class SafeWriter {
 // "Cannot delete file %s".
 void deleteLog(const QByteArray &path);
 
+// Moves the file into the desktop's trash (the freedesktop trash: the home trash on the home's
+// file system, else the trash at the top of the file's own file system), so that it can be
+// restored from a file manager. Where no trash can take it, or it is no regular file, it is
+// deleted as deleteLog does, with the same failures.
+void trashLog(const QByteArray &path);
+
 } // namespace ltkw
