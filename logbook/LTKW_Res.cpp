@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -111,6 +112,7 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
     createListPanel();
     createContentPanel();
     connectActions();
+    connectKeys();
     ltkw::guarded([this] { FormCreate(); });
     FileListBox1->setFocus();
 }
@@ -226,6 +228,47 @@ void TLog1::connectActions() {
     ltkw::connectHandler(FileListBox1, &QListWidget::itemSelectionChanged, this,
                          &TLog1::listSelectionChanged);
     ltkw::connectHandler(FileListBox1, &QListWidget::clicked, this, &TLog1::listClicked);
+}
+
+void TLog1::connectKeys() {
+    // A key for each image button, clicking it as the left button does (press effect and
+    // dialogs included) while a user could click it: the actions while the content view is in
+    // front, stop always. Deleting takes Ctrl+D: the memo edits with Delete alone, with Shift
+    // (cut) and with Ctrl (the word after the caret).
+    const struct {
+        QKeySequence key;
+        ltkw::ImageButton *button;
+        bool onContentView;
+    } keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_S), opnieuw_opslaan, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_D), verwijderen, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), afdrukken, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), Stop, false},
+    };
+    auto bind = [this](const QKeySequence &key, ltkw::ImageButton *button, auto action) {
+        button->setAccessibleDescription(QStringLiteral("Sneltoets: ") + key.toString());
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setAutoRepeat(false); // one press, one action, as with the mouse
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    for (const auto &k : keys)
+        bind(k.key, k.button, [this, k] {
+            if (!k.onContentView || contentViewInFront())
+                k.button->clickByKey();
+        });
+    bind(QKeySequence(Qt::Key_Escape), Terug, [this] { escapePressed(); });
+}
+
+void TLog1::escapePressed() {
+    // Escape closes what lies on top first: the find bar, then the content view.
+    if (Terug->isVisible())
+        Terug->clickByKey();
+}
+
+bool TLog1::contentViewInFront() const {
+    // The panel raised last lies in front.
+    const QObjectList &stack = client_->children();
+    return stack.indexOf(Panel3) > stack.indexOf(Panel1);
 }
 
 void TLog1::listSelectionChanged() {

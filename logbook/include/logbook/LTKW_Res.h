@@ -76,6 +76,9 @@ class TLog1 : public QWidget {
     void createListPanel();
     void createContentPanel();
     void connectActions();
+    void connectKeys();
+    void escapePressed();
+    [[nodiscard]] bool contentViewInFront() const;
     void listSelectionChanged();
     void listClicked();
     void followScreen();
