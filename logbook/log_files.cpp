@@ -108,11 +108,13 @@ std::vector<LogEntry> listLogs(const QByteArray &folder) {
         const QByteArray raw(name);
         entries.push_back({raw, QFile::decodeName(raw)});
     }
-    std::sort(entries.begin(), entries.end(), [](const LogEntry &a, const LogEntry &b) {
-        const int byName = QString::compare(a.shownName, b.shownName, Qt::CaseInsensitive);
-        return byName != 0 ? byName < 0 : a.name < b.name;
-    });
+    std::sort(entries.begin(), entries.end(), listedBefore);
     return entries;
+}
+
+bool listedBefore(const LogEntry &a, const LogEntry &b) {
+    const int byName = QString::compare(a.shownName, b.shownName, Qt::CaseInsensitive);
+    return byName != 0 ? byName < 0 : a.name < b.name;
 }
 
 SafeWriter::SafeWriter(const QString &path) {

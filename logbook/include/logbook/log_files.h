@@ -28,6 +28,9 @@ struct LogEntry {
 // <what> the folder <folder> (<reason>)".
 [[nodiscard]] LtkwError folderError(const QString &what, const QByteArray &folder, int error);
 
+// The order of the list: by name without regard to case, then by the bytes of the name.
+[[nodiscard]] bool listedBefore(const LogEntry &a, const LogEntry &b);
+
 // The regular, not hidden files of `folder` whose names end in ".log" in any case, sorted by
 // name without regard to case.
 [[nodiscard]] std::vector<LogEntry> listLogs(const QByteArray &folder);
