@@ -9,6 +9,7 @@
 #include "core/printlayout.h"
 #include "logbook/Frame3ds.h"
 #include "logbook/file_list_box.h"
+#include "logbook/find_bar.h"
 #include "logbook/memo.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
@@ -112,6 +113,7 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
     createListPanel();
     createContentPanel();
     connectActions();
+    createFindBar();
     connectKeys();
     ltkw::guarded([this] { FormCreate(); });
     FileListBox1->setFocus();
@@ -259,9 +261,30 @@ void TLog1::connectKeys() {
     bind(QKeySequence(Qt::Key_Escape), Terug, [this] { escapePressed(); });
 }
 
+void TLog1::createFindBar() {
+    // Finding in the shown log: Ctrl+F opens the bar, F3 and Shift+F3 go to the next and the
+    // previous match, on the content view.
+    findBar_ = new ltkw::FindBar(Memo1, Panel3);
+    const struct {
+        QKeySequence key;
+        void (ltkw::FindBar::*act)();
+    } keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F), &ltkw::FindBar::open},
+        {QKeySequence(Qt::Key_F3), &ltkw::FindBar::next},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F3), &ltkw::FindBar::previous},
+    };
+    for (const auto &k : keys)
+        connect(new QShortcut(k.key, this), &QShortcut::activated, this, [this, k] {
+            if (contentViewInFront())
+                (findBar_->*k.act)();
+        });
+}
+
 void TLog1::escapePressed() {
     // Escape closes what lies on top first: the find bar, then the content view.
-    if (Terug->isVisible())
+    if (findBar_->isOpen())
+        findBar_->close();
+    else if (Terug->isVisible())
         Terug->clickByKey();
 }
 

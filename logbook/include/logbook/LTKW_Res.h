@@ -23,6 +23,7 @@ class TFileListBox;
 class TFrame;
 
 namespace ltkw {
+class FindBar;
 class ImageButton;
 class Picture;
 } // namespace ltkw
@@ -77,6 +78,7 @@ class TLog1 : public QWidget {
     void createContentPanel();
     void connectActions();
     void connectKeys();
+    void createFindBar();
     void escapePressed();
     [[nodiscard]] bool contentViewInFront() const;
     void listSelectionChanged();
@@ -114,6 +116,7 @@ class TLog1 : public QWidget {
     QPlainTextEdit *Memo1;
     QFileDialog *SaveDialog1 = nullptr; // made at the first save, then kept with the window
 
+    ltkw::FindBar *findBar_ = nullptr;
     QScrollArea *scroller_;
     QWidget *client_;
     QByteArray logFolder_;
