@@ -17,12 +17,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTextBlock>
-#include <QTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -113,7 +113,8 @@ int find(TLog1 &window) {
     bar->open();
     QElapsedTimer timer;
     timer.start();
-    waitFor(bar, &ltkw::FindBar::searched, [&] { bar->search(QStringLiteral("oefening 114000,")); });
+    waitFor(bar, &ltkw::FindBar::searched,
+            [&] { bar->search(QStringLiteral("oefening 114000,")); });
     const double nextMs = ms(timer);
     const double distanceMB =
         static_cast<double>(m->textCursor().selectionStart() - from.position()) / 1e6;
