@@ -4,21 +4,29 @@
 //   ltkw_logbook_bench save FILE     open FILE, then save it again beside itself
 //   ltkw_logbook_bench list FOLDER   list FOLDER's logs
 //   ltkw_logbook_bench print FILE    open FILE, then print it (CUPS_SERVER names the queue)
-// Prints: "<what> <seconds> <peak resident MiB>".
+//   ltkw_logbook_bench find FILE     open FILE, then find in it with the find bar
+//   ltkw_logbook_bench follow FOLDER list FOLDER, then follow it as logs come and go
+// Prints: "<what> <seconds> <peak resident MiB>"; find and follow print a line per figure.
 
 #include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
+#include "logbook/find_bar.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -57,18 +65,124 @@ void openLog(TLog1 &window, const QString &file) {
     std::exit(2);
 }
 
+double ms(const QElapsedTimer &timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Runs the event loop until `signal` of `sender` comes; meanwhile notes the longest time the
+// loop was held, from one turn of a zero timer to the next.
+template <typename Signal>
+double waitFor(const ltkw::FindBar *sender, Signal signal, const std::function<void()> &start) {
+    QEventLoop loop;
+    bool came = false;
+    QObject::connect(sender, signal, &loop, [&] {
+        came = true;
+        loop.quit();
+    });
+    QElapsedTimer turn;
+    double longest = 0;
+    QTimer beat;
+    beat.setInterval(0);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longest = std::max(longest, ms(turn));
+        turn.start();
+    });
+    turn.start();
+    start();
+    longest = std::max(longest, ms(turn)); // the key itself
+    turn.start();
+    beat.start();
+    if (!came)
+        loop.exec();
+    return longest;
+}
+
+// The find bar on the open log: the next match about 1 MB on, and counting every match of a
+// word on every line, each as typed into the bar.
+int find(TLog1 &window) {
+    auto *bar = window.findChild<ltkw::FindBar *>(QStringLiteral("FindBar"));
+    QPlainTextEdit *m = memo(window);
+    const QTextBlock from = m->document()->findBlockByNumber(100000 / 64);
+    QTextCursor at(from);
+    m->setTextCursor(at);
+    bar->open();
+    QElapsedTimer timer;
+    timer.start();
+    waitFor(bar, &ltkw::FindBar::searched,
+            [&] { bar->search(QStringLiteral("oefening 114000,")); });
+    const double nextMs = ms(timer);
+    const double distanceMB =
+        static_cast<double>(m->textCursor().selectionStart() - from.position()) / 1e6;
+    std::printf("next %.1f %.2f\n", nextMs, distanceMB);
+
+    bar->search(QString());
+    timer.start();
+    const double held =
+        waitFor(bar, &ltkw::FindBar::counted, [&] { bar->search(QStringLiteral("letterkwast")); });
+    std::printf("count %.1f %.1f %s\n", ms(timer), held, qPrintable(bar->countText().remove(' ')));
+    return 0;
+}
+
+// A list of the folder's logs, followed: a re-read that finds nothing changed, one that finds
+// a log more, and the CPU that a storm of logs made and removed (one every 20 ms for two
+// seconds) costs each second.
+int follow(const QString &folder) {
+    TFileListBox list;
+    list.setDirectory(QFile::encodeName(folder));
+    QElapsedTimer timer;
+    double same = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        timer.start();
+        list.follow();
+        same = std::min(same, ms(timer));
+    }
+    const QString extra = folder + QStringLiteral("/extra.log");
+    QFile(extra).open(QIODevice::WriteOnly);
+    timer.start();
+    list.follow();
+    const double added = ms(timer);
+    QFile::remove(extra);
+    list.follow();
+
+    int made = 0;
+    QTimer storm;
+    storm.setInterval(20);
+    QObject::connect(&storm, &QTimer::timeout, [&] {
+        const QString path = folder + QStringLiteral("/storm%1.log").arg(made++ % 2);
+        if (!QFile::remove(path))
+            QFile(path).open(QIODevice::WriteOnly);
+    });
+    const double before = cpuMs();
+    storm.start();
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double perSecond = (cpuMs() - before) / 2.0;
+    QFile::remove(folder + QStringLiteral("/storm0.log"));
+    QFile::remove(folder + QStringLiteral("/storm1.log"));
+    std::printf("follow %.2f %.2f %.1f %d\n", same, added, perSecond, list.count());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"), QStringLiteral("nl.letterkwast.Logboek"));
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s load|save|list|print PATH\n", argv[0]);
+        std::fprintf(stderr, "usage: %s load|save|list|print|find|follow PATH\n", argv[0]);
         return 2;
     }
     const QString what = QString::fromLocal8Bit(argv[1]);
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     QElapsedTimer timer;
 
+    if (what == QLatin1String("follow"))
+        return follow(path);
     if (what == QLatin1String("list")) {
         TFileListBox list;
         timer.start();
@@ -110,6 +224,8 @@ int main(int argc, char **argv) {
         QFile::remove(copy);
         return 0;
     }
+    if (what == QLatin1String("find"))
+        return find(window);
     if (what == QLatin1String("print")) {
         timer.start();
         QMetaObject::invokeMethod(&window, "afdrukkenClick");

@@ -124,6 +124,20 @@ list_ms=$INPROC_MS list_mib=$INPROC_MIB
 ls_ms=$(fastest_ms ls -f "$data/many")
 row "list a folder of 10,000 logs" "$list_ms ms" "150 ms" "ls -f: $ls_ms ms" "$(ratio "$list_ms" "$ls_ms")"
 
+echo "Finding, following the log folder..." >&2
+found=$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
+    "$bin/ltkw_logbook_bench" find "$data/Logboek/groot.log" 2>/dev/null)
+read -r _ next_ms next_mb < <(grep '^next' <<<"$found")
+read -r _ count_ms count_held count_said < <(grep '^count' <<<"$found")
+row "find: the next match $next_mb MB on in the 100 MB log, as typed" "$next_ms ms" "20 ms" "-" "-"
+row "find: count every match of a word on every line ($count_said), in slices" \
+    "$count_ms ms, the loop held at most $count_held ms" "500 ms, a frame (16 ms)" "-" "-"
+read -r _ same_ms added_ms storm_ms listed < <(QT_QPA_PLATFORM=offscreen \
+    "$bin/ltkw_logbook_bench" follow "$data/many" 2>/dev/null)
+row "list follows a folder of $listed logs: re-read with no change / one log more" \
+    "$same_ms ms / $added_ms ms" "a few ms" "-" "-"
+row "list follows: a log made or removed every 20 ms, CPU each second" "$storm_ms ms" "a few ms" "-" "-"
+
 inproc print "$data/Logboek/print.log"
 print_ms=$INPROC_MS print_mib=$INPROC_MIB
 job=$(ls -t "$data/cups/spool"/d*-001 | head -n1)

@@ -9,6 +9,7 @@
 #include "core/printlayout.h"
 #include "logbook/Frame3ds.h"
 #include "logbook/file_list_box.h"
+#include "logbook/find_bar.h"
 #include "logbook/memo.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
@@ -30,6 +31,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -113,6 +115,8 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
     createListPanel();
     createContentPanel();
     connectActions();
+    createFindBar();
+    connectKeys();
     ltkw::guarded([this] { FormCreate(); });
     FileListBox1->setFocus();
 }
@@ -228,6 +232,68 @@ void TLog1::connectActions() {
     ltkw::connectHandler(FileListBox1, &QListWidget::itemSelectionChanged, this,
                          &TLog1::listSelectionChanged);
     ltkw::connectHandler(FileListBox1, &QListWidget::clicked, this, &TLog1::listClicked);
+}
+
+void TLog1::connectKeys() {
+    // A key for each image button, clicking it as the left button does (press effect and
+    // dialogs included) while a user could click it: the actions while the content view is in
+    // front, stop always. Deleting takes Ctrl+D: the memo edits with Delete alone, with Shift
+    // (cut) and with Ctrl (the word after the caret).
+    const struct {
+        QKeySequence key;
+        ltkw::ImageButton *button;
+        bool onContentView;
+    } keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_S), opnieuw_opslaan, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_D), verwijderen, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), afdrukken, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), Stop, false},
+    };
+    auto bind = [this](const QKeySequence &key, ltkw::ImageButton *button, auto action) {
+        button->setAccessibleDescription(QStringLiteral("Sneltoets: ") + key.toString());
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setAutoRepeat(false); // one press, one action, as with the mouse
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    for (const auto &k : keys)
+        bind(k.key, k.button, [this, k] {
+            if (!k.onContentView || contentViewInFront())
+                k.button->clickByKey();
+        });
+    bind(QKeySequence(Qt::Key_Escape), Terug, [this] { escapePressed(); });
+}
+
+void TLog1::createFindBar() {
+    // Finding in the shown log: Ctrl+F opens the bar, F3 and Shift+F3 go to the next and the
+    // previous match, on the content view.
+    findBar_ = new ltkw::FindBar(Memo1, Panel3);
+    const struct {
+        QKeySequence key;
+        void (ltkw::FindBar::*act)();
+    } keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F), &ltkw::FindBar::open},
+        {QKeySequence(Qt::Key_F3), &ltkw::FindBar::next},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F3), &ltkw::FindBar::previous},
+    };
+    for (const auto &k : keys)
+        connect(new QShortcut(k.key, this), &QShortcut::activated, this, [this, k] {
+            if (contentViewInFront())
+                (findBar_->*k.act)();
+        });
+}
+
+void TLog1::escapePressed() {
+    // Escape closes what lies on top first: the find bar, then the content view.
+    if (findBar_->isOpen())
+        findBar_->close();
+    else if (Terug->isVisible())
+        Terug->clickByKey();
+}
+
+bool TLog1::contentViewInFront() const {
+    // The panel raised last lies in front.
+    const QObjectList &stack = client_->children();
+    return stack.indexOf(Panel3) > stack.indexOf(Panel1);
 }
 
 void TLog1::listSelectionChanged() {
@@ -532,7 +598,7 @@ void TLog1::verwijderenClick() {
     box.setWindowModality(Qt::ApplicationModal);
     if (ltkw::runDialog(box) != QMessageBox::Yes)
         return;
-    ltkw::deleteLog(currentLogPath_);
+    ltkw::trashLog(currentLogPath_);
     Memo1->clear();
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memoLoaded_ = false;

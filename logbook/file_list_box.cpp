@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <cerrno>
 #include <unistd.h>
@@ -45,11 +49,26 @@ class NameDelegate : public QStyledItemDelegate {
 
 } // namespace
 
-TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent) {
+// A burst of notifications (a game making its logs, a folder copied in) costs one re-read: the
+// first starts this wait, and those during it add nothing.
+constexpr int kFollowDelayMs = 100;
+// More changes than this rebuild the list at once rather than one entry at a time.
+constexpr std::size_t kMostSingleChanges = 64;
+constexpr int kRowHeight = 16;
+
+TFileListBox::TFileListBox(QWidget *parent)
+    : QListWidget(parent), watcher_(new QFileSystemWatcher(this)), followTimer_(new QTimer(this)) {
     setItemDelegate(new NameDelegate(this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    followTimer_->setSingleShot(true);
+    followTimer_->setInterval(kFollowDelayMs);
+    connect(followTimer_, &QTimer::timeout, this, &TFileListBox::follow);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!followTimer_->isActive())
+            followTimer_->start();
+    });
 }
 
 void TFileListBox::setDirectory(const QByteArray &folder) {
@@ -58,6 +77,15 @@ void TFileListBox::setDirectory(const QByteArray &folder) {
     if (::chdir(folder.constData()) != 0)
         throw ltkw::folderError(QStringLiteral("enter"), folder, errno);
     auto entries = ltkw::listLogs(folder);
+    // Watched anew each time: a folder made again under the same name is another folder.
+    if (!watcher_->directories().isEmpty())
+        watcher_->removePaths(watcher_->directories());
+    watcher_->addPath(QFile::decodeName(folder));
+    rebuild(std::move(entries));
+    setCurrentRow(-1, QItemSelectionModel::Clear);
+}
+
+void TFileListBox::rebuild(std::vector<ltkw::LogEntry> entries) {
     entries_ = std::move(entries);
     clear();
     QStringList names;
@@ -65,9 +93,80 @@ void TFileListBox::setDirectory(const QByteArray &folder) {
     for (const auto &entry : entries_)
         names.append(entry.shownName);
     addItems(names);
+    setRowHeight();
+}
+
+void TFileListBox::setRowHeight() {
+    // Every row is as high as the first (uniform sizes), which is given the list's item height.
     if (count() > 0)
-        item(0)->setSizeHint(QSize(item(0)->sizeHint().width(), 16));
-    setCurrentRow(-1, QItemSelectionModel::Clear);
+        item(0)->setSizeHint(QSize(item(0)->sizeHint().width(), kRowHeight));
+}
+
+void TFileListBox::follow() {
+    followTimer_->stop();
+    std::vector<ltkw::LogEntry> fresh;
+    try {
+        fresh = ltkw::listLogs(directory_);
+    } catch (const ltkw::LtkwError &) {
+        return; // gone or unreadable for now: the list stays as the user last saw it
+    }
+    const auto sameName = [](const ltkw::LogEntry &a, const ltkw::LogEntry &b) {
+        return a.name == b.name;
+    };
+    if (std::equal(fresh.begin(), fresh.end(), entries_.begin(), entries_.end(), sameName))
+        return;
+
+    // The window opens a log when the selection changes; nothing here may open one.
+    const QSignalBlocker quiet(this);
+    const auto selected = selectedItems();
+    const QByteArray selectedName =
+        selected.isEmpty() ? QByteArray()
+                           : entries_[static_cast<std::size_t>(row(selected.first()))].name;
+    // Both lists are in the same order: walk them together, removing what went and inserting
+    // what came, so the current entry and the scroll position stay with their names. Many
+    // changes at once rebuild the list instead.
+    std::size_t changes = 0;
+    const auto walk = [&](auto removeAt, auto insertAt) {
+        int row = 0;
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < entries_.size() || j < fresh.size()) {
+            if (i < entries_.size() && j < fresh.size() && entries_[i].name == fresh[j].name) {
+                ++i, ++j, ++row;
+            } else if (j == fresh.size() ||
+                       (i < entries_.size() && ltkw::listedBefore(entries_[i], fresh[j]))) {
+                removeAt(row);
+                ++i;
+            } else {
+                insertAt(row, fresh[j]);
+                ++j, ++row;
+            }
+        }
+    };
+    walk([&](int) { ++changes; }, [&](int, const ltkw::LogEntry &) { ++changes; });
+    if (changes > kMostSingleChanges) {
+        const int scrolled = verticalScrollBar()->value();
+        rebuild(std::move(fresh));
+        verticalScrollBar()->setValue(scrolled);
+    } else {
+        walk([&](int row) { delete takeItem(row); },
+             [&](int row, const ltkw::LogEntry &entry) {
+                 auto *item = new QListWidgetItem(entry.shownName);
+                 item->setSizeHint(QSize(-1, kRowHeight));
+                 insertItem(row, item);
+             });
+        entries_ = std::move(fresh);
+    }
+    // The selected name stays selected; a selected log that went leaves nothing selected
+    // (Qt would select its neighbour, a log that is not the one shown).
+    const auto stays = std::find_if(entries_.begin(), entries_.end(), [&](const ltkw::LogEntry &e) {
+        return e.name == selectedName;
+    });
+    if (selectedName.isEmpty() || stays == entries_.end())
+        clearSelection();
+    else
+        selectionModel()->select(model()->index(static_cast<int>(stays - entries_.begin()), 0),
+                                 QItemSelectionModel::ClearAndSelect);
 }
 
 void TFileListBox::reread() { setDirectory(directory_); }

@@ -52,6 +52,15 @@ void ImageButton::press(Qt::MouseButton button) { emit mouseDown(button); }
 
 void ImageButton::release(Qt::MouseButton button) { emit mouseUp(button); }
 
+void ImageButton::clickByKey() {
+    QPointer<ImageButton> alive(this);
+    press(Qt::LeftButton);
+    if (alive)
+        emit clicked();
+    if (alive)
+        release(Qt::LeftButton);
+}
+
 void ImageButton::mousePressEvent(QMouseEvent *event) {
     secondPressOfDoubleClick_ = false;
     press(event->button());

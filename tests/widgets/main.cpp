@@ -11,9 +11,13 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("CUPS_SERVER"))
         qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
-    // Settings of the tests' own: none of the user's are read, and none are written.
+    // Settings of the tests' own: none of the user's are read, and none are written; deleted
+    // logs go into a trash of the run's own, not the user's.
     const QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"), QStringLiteral("nl.letterkwast.Logboek"));
+    const QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"),
+                          QStringLiteral("nl.letterkwast.Logboek"));
     return RUN_ALL_TESTS();
 }

@@ -23,6 +23,7 @@ class TFileListBox;
 class TFrame;
 
 namespace ltkw {
+class FindBar;
 class ImageButton;
 class Picture;
 } // namespace ltkw
@@ -76,6 +77,10 @@ class TLog1 : public QWidget {
     void createListPanel();
     void createContentPanel();
     void connectActions();
+    void connectKeys();
+    void createFindBar();
+    void escapePressed();
+    [[nodiscard]] bool contentViewInFront() const;
     void listSelectionChanged();
     void listClicked();
     void followScreen();
@@ -111,6 +116,7 @@ class TLog1 : public QWidget {
     QPlainTextEdit *Memo1;
     QFileDialog *SaveDialog1 = nullptr; // made at the first save, then kept with the window
 
+    ltkw::FindBar *findBar_ = nullptr;
     QScrollArea *scroller_;
     QWidget *client_;
     QByteArray logFolder_;

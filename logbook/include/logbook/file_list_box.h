@@ -4,8 +4,13 @@
 
 #include <QListWidget>
 
+class QFileSystemWatcher;
+class QTimer;
+
 // The list of a folder's logs, one plain name per line. Pointing it at a folder makes that
-// folder the current directory, and so does every re-read.
+// folder the current directory, and so does every re-read. The list follows the folder: logs
+// that appear, vanish or are renamed show moments later, the selected name stays selected, and
+// no selection signal tells of it (the window opens a log on one).
 class TFileListBox : public QListWidget {
     Q_OBJECT
   public:
@@ -17,6 +22,9 @@ class TFileListBox : public QListWidget {
     [[nodiscard]] QByteArray directory() const { return directory_; }
     // Full path of the selected entry, empty when nothing is selected.
     [[nodiscard]] QByteArray selectedPath() const;
+    // Brings the list up to the folder's logs now; what the folder's notifications run, a
+    // moment after the first of a burst. A folder that cannot be read keeps the list.
+    void follow();
 
   protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -26,6 +34,11 @@ class TFileListBox : public QListWidget {
     void mouseReleaseEvent(QMouseEvent *event) override;
 
   private:
+    void setRowHeight();
+    void rebuild(std::vector<ltkw::LogEntry> entries);
+
     QByteArray directory_;
     std::vector<ltkw::LogEntry> entries_;
+    QFileSystemWatcher *watcher_;
+    QTimer *followTimer_;
 };

@@ -28,6 +28,9 @@ struct LogEntry {
 // <what> the folder <folder> (<reason>)".
 [[nodiscard]] LtkwError folderError(const QString &what, const QByteArray &folder, int error);
 
+// The order of the list: by name without regard to case, then by the bytes of the name.
+[[nodiscard]] bool listedBefore(const LogEntry &a, const LogEntry &b);
+
 // The regular, not hidden files of `folder` whose names end in ".log" in any case, sorted by
 // name without regard to case.
 [[nodiscard]] std::vector<LogEntry> listLogs(const QByteArray &folder);
@@ -53,5 +56,11 @@ class SafeWriter {
 // Deletes the file. A file that is not there counts as deleted; any other failure throws
 // "Cannot delete file %s".
 void deleteLog(const QByteArray &path);
+
+// Moves the file into the desktop's trash (the freedesktop trash: the home trash on the home's
+// file system, else the trash at the top of the file's own file system), so that it can be
+// restored from a file manager. Where no trash can take it, or it is no regular file, it is
+// deleted as deleteLog does, with the same failures.
+void trashLog(const QByteArray &path);
 
 } // namespace ltkw

@@ -16,6 +16,9 @@ class ImageButton : public Picture {
 
     // What a release does, wherever it was routed from.
     void release(Qt::MouseButton button);
+    // What a left click on the button does, for a key that stands for it: press, click,
+    // release, so that the button looks pressed while its action runs.
+    void clickByKey();
 
     // The press effect.
     void pressIn() { move(x() + 1, y() + 1); }
