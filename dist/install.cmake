@@ -6,6 +6,10 @@
 # under (the package's /usr, cmake --install's /usr/local), and installing creates it.
 set(LTKW_GAME_DIR "/var/games/letterkwast" CACHE PATH
     "The game's folder: the menu entries start both programs there")
+# A build tree configured before kept the old default, a folder under the prefix.
+if(LTKW_GAME_DIR STREQUAL "${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/games/letterkwast")
+    set_property(CACHE LTKW_GAME_DIR PROPERTY VALUE "/var/games/letterkwast")
+endif()
 
 install(TARGETS LTKW_LOG Letterkwast RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ltkw_log_viewer RUNTIME DESTINATION ${LTKW_VIEWER_DIR})
