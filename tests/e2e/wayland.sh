@@ -25,9 +25,13 @@ alive() { kill -0 "$1" 2>/dev/null; }
 
 mkdir -p "$WORK/Logboek"
 printf 'Speler: Sanne\r\n' > "$WORK/Logboek/sanne.log"
-start_program -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$BIN/LTKW_LOG" -
+# WAYLAND_DEBUG: the client's requests, its app id among them, go to $OUT.
+start_program -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client \
+    "$BIN/LTKW_LOG" -
 sleep 3
 check "the viewer runs natively on Wayland" alive $APP_PID
+check "under its menu entry's name as app id" \
+    grep -q 'xdg_toplevel@[0-9]*\.set_app_id("nl\.letterkwast\.Logboek")' "$OUT"
 picture=$(shot)
 check "and shows its panel" test "$(pixels_of "$picture" '#FFCD78')" -gt 100000
 end_program
@@ -37,9 +41,11 @@ white_before=$(pixels_of "$empty" '#FFFFFF')
 
 # Native, as on a Wayland session without XWayland: no X display, no platform chosen.
 start_program -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland \
-    "$BIN/Letterkwast" -
+    WAYLAND_DEBUG=client "$BIN/Letterkwast" -
 sleep 3
 check "the launcher runs natively on Wayland" alive $APP_PID
+check "under its menu entry's name as app id" \
+    grep -q 'xdg_toplevel@[0-9]*\.set_app_id("nl\.letterkwast\.Letterkwast")' "$OUT"
 picture=$(shot)
 cp "$picture" "$BUILD_DIR/screenshot-launcher-wayland.png" 2>/dev/null
 check "the splash shows its ellipse and figure" bash -c \
