@@ -49,8 +49,8 @@ QByteArray homeTrash() {
     return dataHome + "/Trash";
 }
 
-// The trash that can take a file on `device` (found by the rules of the freedesktop trash,
-// finds it), or none. Qt's own move into the trash is only asked when one is there: where it
+// The trash that can take a file on `device`, found by the rules of the freedesktop trash, or
+// none. Qt's own move into the trash is only asked when one is there: where it
 // finds none, it files the log under "files" and "info" beside the working directory, which
 // is the log folder itself.
 std::optional<QByteArray> trashFor(const QByteArray &path, dev_t device) {
