@@ -25,9 +25,45 @@ enum class LogEncoding { Utf8, Windows1252 };
 inline constexpr char16_t kLineSeparator = u'\u2028';
 inline constexpr char16_t kParagraphSeparator = u'\u2029';
 
-[[nodiscard]] std::string_view untilZeroByte(std::string_view bytes);
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
-[[nodiscard]] bool isUtf8Continuation(char byte);
+
+// The character of UTF-8 that starts at `at`: its length (1 to 4 bytes) and value, or length 0
+// where no valid character starts there (a byte that cannot lead, too few bytes, a missing
+// continuation byte, an overlong form, a surrogate, a value above U+10FFFF).
+struct Utf8Sequence {
+    unsigned length = 0;
+    char32_t value = 0;
+};
+[[nodiscard]] Utf8Sequence utf8Sequence(std::string_view bytes, std::size_t at);
+
+// UTF-16 surrogates: a character from U+10000 up is a high surrogate carrying its upper ten bits
+// (less the plane offset) followed by a low one carrying the lower ten.
+inline constexpr char32_t kFirstSupplementary = 0x10000;
+inline constexpr char32_t kFirstHighSurrogate = 0xD800;
+inline constexpr char32_t kFirstLowSurrogate = 0xDC00;
+inline constexpr char32_t kSurrogatesEnd = 0xE000;
+inline constexpr unsigned kSurrogateBits = 10;
+[[nodiscard]] constexpr bool isSurrogate(char32_t c) {
+    return c >= kFirstHighSurrogate && c < kSurrogatesEnd;
+}
+[[nodiscard]] constexpr bool isHighSurrogate(char32_t c) {
+    return c >= kFirstHighSurrogate && c < kFirstLowSurrogate;
+}
+[[nodiscard]] constexpr bool isLowSurrogate(char32_t c) {
+    return c >= kFirstLowSurrogate && c < kSurrogatesEnd;
+}
+[[nodiscard]] constexpr char16_t highSurrogate(char32_t c) {
+    return static_cast<char16_t>(kFirstHighSurrogate +
+                                 ((c - kFirstSupplementary) >> kSurrogateBits));
+}
+[[nodiscard]] constexpr char16_t lowSurrogate(char32_t c) {
+    return static_cast<char16_t>(kFirstLowSurrogate +
+                                 ((c - kFirstSupplementary) & ((1u << kSurrogateBits) - 1)));
+}
+[[nodiscard]] constexpr char32_t fromSurrogates(char32_t high, char32_t low) {
+    return kFirstSupplementary + ((high - kFirstHighSurrogate) << kSurrogateBits) +
+           (low - kFirstLowSurrogate);
+}
 
 // Slices: a log is read in slices of about kSliceBytes. A slice ends where cutSlice says:
 // never inside a UTF-8 character of a valid text (it steps back at most three bytes to the
@@ -136,22 +172,5 @@ class LogEncoder {
     LogEncoding preferred_;
     bool separatorsAreBreaks_;
 };
-
-// Whole texts at once, with '\n' line breaks, for tests and tools: they run the same decoder
-// and encoder as the memo.
-struct DecodedLog {
-    std::string text; // UTF-8, lines separated by '\n'
-    LogEncoding encoding = LogEncoding::Utf8;
-};
-
-struct EncodedLog {
-    std::string bytes; // lines separated by CR LF
-    LogEncoding encoding = LogEncoding::Utf8;
-};
-
-[[nodiscard]] DecodedLog decodeLog(std::string_view bytes, std::size_t sliceBytes = kSliceBytes);
-// `text` must be UTF-8; anything else is refused with std::invalid_argument rather than
-// encoded into nothing.
-[[nodiscard]] EncodedLog encodeLog(std::string_view text, LogEncoding preferred);
 
 } // namespace ltkw
