@@ -5,11 +5,16 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+// XXH3 from its header alone: inlined here, with nothing to link.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace ltkw {
 namespace {
@@ -194,19 +199,6 @@ std::size_t cutSlice(std::string_view window, std::size_t sliceBytes) {
     return end;
 }
 
-namespace {
-
-constexpr std::uint64_t kHashSeed = 0x243F6A8885A308D3ull;
-constexpr std::uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ull;
-
-std::uint64_t mix(std::uint64_t hash, std::uint64_t word) {
-    hash ^= word;
-    hash *= kHashMultiplier;
-    return hash ^ (hash >> 29);
-}
-
-} // namespace
-
 void forEachSlice(std::string_view text, std::size_t sliceBytes,
                   const std::function<void(std::string_view)> &use) {
     sliceBytes = std::max(sliceBytes, kMinSliceBytes);
@@ -217,40 +209,59 @@ void forEachSlice(std::string_view text, std::size_t sliceBytes,
     }
 }
 
-LogExaminer::LogExaminer() : hash_{{kHashSeed, ~kHashSeed}} {}
+// The fingerprint: XXH3 over the text with its line breaks made one. The normalised bytes gather
+// in a small buffer that is hashed whenever it fills, so that XXH3 takes long stretches even
+// though a log has a line break every few dozen bytes.
+struct LogExaminer::Fingerprint {
+    static constexpr std::size_t kBufferBytes = 4096;
+    XXH3_state_t state;
+    std::size_t filled = 0;
+    // Room for a whole block past the limit: a block's bytes are copied sixteen at a time.
+    unsigned char buffer[kBufferBytes + 2 * block::kBytes];
 
-inline void LogExaminer::hashBytes(Hash &hash, std::uint64_t bytes, unsigned count) {
-    // `count` bytes (1 to 8) in the low end of `bytes`, nothing above them.
-    hash.bytes += count;
-    const unsigned have = hash.wordBytes;
-    hash.word |= bytes << (8 * have);
-    if (have + count < 8) {
-        hash.wordBytes = have + count;
-        return;
+    Fingerprint() { XXH3_64bits_reset(&state); }
+    void flushIfFull() {
+        if (filled >= kBufferBytes) {
+            XXH3_64bits_update(&state, buffer, filled);
+            filled = 0;
+        }
     }
-    // Two lanes taken in turn, so that one multiplication need not wait for the one before.
-    hash.lanes[hash.lane] = mix(hash.lanes[hash.lane], hash.word);
-    hash.lane ^= 1u;
-    const unsigned taken = 8 - have; // of `bytes`, into the word just mixed
-    hash.word = taken == 8 ? 0 : bytes >> (8 * taken);
-    hash.wordBytes = have + count - 8;
-}
+    void put(unsigned char byte) {
+        buffer[filled++] = byte;
+        flushIfFull();
+    }
+    // A block without CRs, as it is.
+    void putBlock(const unsigned char *p) {
+        std::memcpy(buffer + filled, p, block::kBytes);
+        filled += block::kBytes;
+        flushIfFull();
+    }
+    // A block whose every CR (a bit of `crBits`) is the first half of a CR LF in the block:
+    // the block without those CRs.
+    void putBlockWithoutCrs(const unsigned char *p, unsigned crBits) {
+        unsigned char padded[2 * block::kBytes] = {};
+        std::memcpy(padded, p, block::kBytes);
+        unsigned from = 0;
+        for (unsigned rest = crBits; rest != 0; rest &= rest - 1) {
+            const auto cr = static_cast<unsigned>(std::countr_zero(rest));
+            std::memcpy(buffer + filled, padded + from, block::kBytes);
+            filled += cr - from;
+            from = cr + 1;
+        }
+        std::memcpy(buffer + filled, padded + from, block::kBytes);
+        filled += block::kBytes - from;
+        flushIfFull();
+    }
+    std::uint64_t digest() const {
+        XXH3_state_t copy;
+        XXH3_copyState(&copy, &state);
+        XXH3_64bits_update(&copy, buffer, filled);
+        return XXH3_64bits_digest(&copy);
+    }
+};
 
-inline void LogExaminer::hashBlockPart(Hash &hash, const unsigned char *block, unsigned from,
-                                       unsigned to) {
-    // Bytes [from, to) of a 16-byte block.
-    __extension__ using Bits128 = unsigned __int128;
-    Bits128 all;
-    std::memcpy(&all, block, sizeof all);
-    all >>= 8 * from;
-    for (unsigned count = to - from; count != 0;) {
-        const unsigned now = std::min(count, 8u);
-        const auto low = static_cast<std::uint64_t>(all);
-        hashBytes(hash, now == 8 ? low : low & ((std::uint64_t{1} << (8 * now)) - 1), now);
-        all >>= 64;
-        count -= now;
-    }
-}
+LogExaminer::LogExaminer() : fingerprint_(std::make_unique<Fingerprint>()) {}
+LogExaminer::~LogExaminer() = default;
 
 inline void LogExaminer::addBreaks(Runs &runs, unsigned breaks, unsigned width) {
     // `breaks` has a bit for each of the `width` bytes that is a break.
@@ -278,18 +289,18 @@ void LogExaminer::add(std::string_view slice) {
         validUtf8_ = false;
     if (validUtf8_ && !holdsLineSeparator_ && slice.find("\xE2\x80\xA8") != std::string_view::npos)
         holdsLineSeparator_ = true;
-    const auto *p = reinterpret_cast<const unsigned char *>(slice.data());
+    const auto *p = bytesOf(slice);
     const std::size_t n = slice.size();
-    Hash hash = hash_;
+    Fingerprint &fingerprint = *fingerprint_;
     Runs runs = runs_;
     // The fingerprint reads the text with its line breaks made one: a CR LF or a lone CR
     // counts as one '\n'. A CR LF is never split between slices.
-    const auto hashFrom = [&](std::size_t i, std::size_t end) {
+    const auto putFrom = [&](std::size_t i, std::size_t end) {
         for (; i < end; ++i) {
             if (p[i] != '\r')
-                hashBytes(hash, p[i], 1);
+                fingerprint.put(p[i]);
             else if (i + 1 >= n || p[i + 1] != '\n')
-                hashBytes(hash, '\n', 1);
+                fingerprint.put('\n');
         }
     };
     std::size_t i = 0;
@@ -300,31 +311,19 @@ void LogExaminer::add(std::string_view slice) {
         addBreaks(runs, block::bits(crs | (v == '\n') | (v == ' ') | (v == '\t') | (v == '-')),
                   block::kBytes);
         const unsigned crBits = block::bits(crs);
-        if (crBits == 0) {
-            std::uint64_t w[2];
-            std::memcpy(w, p + i, sizeof w);
-            hashBytes(hash, w[0], 8);
-            hashBytes(hash, w[1], 8);
-        } else if (const unsigned lfBits = block::bits(v == '\n');
-                   ((crBits << 1) & ~lfBits) == 0 && crBits < 0x8000u) {
-            // Every CR is the first half of a CR LF in this block: the text without those CRs.
-            unsigned from = 0;
-            for (unsigned rest = crBits; rest != 0; rest &= rest - 1) {
-                const auto cr = static_cast<unsigned>(std::countr_zero(rest));
-                hashBlockPart(hash, p + i, from, cr);
-                from = cr + 1;
-            }
-            hashBlockPart(hash, p + i, from, block::kBytes);
-        } else {
-            hashFrom(i, i + block::kBytes);
-        }
+        if (crBits == 0)
+            fingerprint.putBlock(p + i);
+        else if (const unsigned lfBits = block::bits(v == '\n');
+                 ((crBits << 1) & ~lfBits) == 0 && crBits < 0x8000u)
+            fingerprint.putBlockWithoutCrs(p + i, crBits);
+        else
+            putFrom(i, i + block::kBytes);
     }
     for (; i < n; ++i) {
         const unsigned char c = p[i];
         addBreaks(runs, c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '-' ? 1u : 0u, 1);
-        hashFrom(i, i + 1);
+        putFrom(i, i + 1);
     }
-    hash_ = hash;
     runs_ = runs;
 }
 
@@ -333,7 +332,7 @@ LogFacts LogExaminer::facts() const {
     facts.size = size_;
     facts.encoding = validUtf8_ ? LogEncoding::Utf8 : LogEncoding::Windows1252;
     facts.holdsLineSeparator = validUtf8_ && holdsLineSeparator_;
-    facts.fingerprint = mix(mix(mix(hash_.lanes[0], hash_.lanes[1]), hash_.word), hash_.bytes);
+    facts.fingerprint = fingerprint_->digest();
     facts.longestUnbrokenRun = std::max(runs_.longest, runs_.open);
     return facts;
 }

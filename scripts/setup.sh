@@ -5,10 +5,11 @@
 #   ltkw_build                 configures and builds; BUILD_DIR (default build) and CMAKE_ARGS
 #                              choose the build, BUILD_TARGETS (default all) what it builds
 
-# What building and running the programs need (run.sh): the compiler, Qt, the test and benchmark
-# libraries the build links, the fonts, and a private X server for a screenshot without a display.
+# What building and running the programs need (run.sh): the compiler, Qt, xxHash's header, the test
+# and benchmark libraries the build links, the fonts, and a private X server for a screenshot without
+# a display.
 LTKW_PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config libxxhash-dev
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libxkbcommon-dev
     libgtest-dev libbenchmark-dev
     fonts-liberation fontconfig

@@ -242,6 +242,30 @@ TEST(Facts, FingerprintIgnoresOnlyTheKindOfLineBreak) {
     EXPECT_EQ(sliced.facts().longestUnbrokenRun, std::size_t{3} << 20);
 }
 
+// The fingerprint hashes the normalised text a few thousand bytes at a time: texts longer than
+// that, with breaks and differences on either side of where those stretches end, still count
+// as the same exactly when only their kind of line break differs.
+TEST(Facts, FingerprintOfLongTexts) {
+    std::string lf;
+    for (int line = 0; lf.size() < 20000; ++line)
+        lf += "regel " + std::to_string(line) + (line % 7 == 0 ? " caf\xc3\xa9" : "") + "\n";
+    std::string crLf, cr;
+    for (const char c : lf) {
+        crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        cr += c == '\n' ? '\r' : c;
+    }
+    const auto fingerprint = ltkw::examineLog(lf).fingerprint;
+    EXPECT_EQ(ltkw::examineLog(crLf).fingerprint, fingerprint);
+    EXPECT_EQ(ltkw::examineLog(cr).fingerprint, fingerprint);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{4095}, std::size_t{4096},
+                                 std::size_t{8191}, std::size_t{12000}, lf.size() - 1}) {
+        std::string changed = crLf;
+        changed[at] = changed[at] == 'x' ? 'y' : 'x';
+        EXPECT_NE(ltkw::examineLog(changed).fingerprint, fingerprint) << at;
+    }
+    EXPECT_NE(ltkw::examineLog(crLf + "\r\n").fingerprint, fingerprint);
+}
+
 // The facts come sixteen bytes at a time where they can: on random texts of the bytes that
 // matter they agree with a plain reading, and do not depend on where the slices fall.
 TEST(Facts, AgreeWithAPlainReadingWhereverTheSlicesFall) {

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -97,6 +98,7 @@ struct LogFacts {
 class LogExaminer {
   public:
     LogExaminer();
+    ~LogExaminer();
     void add(std::string_view slice);
     [[nodiscard]] LogFacts facts() const;
     // Whether the text so far can still be what `assumed` says of its encoding and its line
@@ -104,27 +106,18 @@ class LogExaminer {
     [[nodiscard]] bool agreesWith(const LogFacts &assumed) const;
 
   private:
-    // The fingerprint: the normalised text in 64-bit words, hashed in two lanes taken in turn.
-    struct Hash {
-        std::uint64_t lanes[2];
-        unsigned lane = 0;
-        std::uint64_t word = 0; // the bytes of a word not yet whole
-        unsigned wordBytes = 0;
-        std::uint64_t bytes = 0; // of the normalised text
-    };
+    struct Fingerprint; // the hash's state, which only logtext.cpp knows
     struct Runs {
         std::size_t open = 0; // the unbroken run still open
         std::size_t longest = 0;
     };
-    // Work on copies held in registers while a slice is examined.
-    static void hashBytes(Hash &hash, std::uint64_t bytes, unsigned count);
-    static void hashBlockPart(Hash &hash, const unsigned char *block, unsigned from, unsigned to);
+    // Works on a copy held in registers while a slice is examined.
     static void addBreaks(Runs &runs, unsigned breaks, unsigned width);
 
     std::size_t size_ = 0;
     bool validUtf8_ = true;
     bool holdsLineSeparator_ = false;
-    Hash hash_;
+    std::unique_ptr<Fingerprint> fingerprint_;
     Runs runs_;
 };
 
