@@ -146,7 +146,9 @@ std::optional<unsigned char> unicodeToWindows1252(char32_t cp) {
     return std::nullopt;
 }
 
-void appendUtf8(std::string &out, char32_t cp) {
+// Out of line: the encoder's loop calls it only for characters that take more than one byte,
+// and inlined there it slowed the loop for the others (EncodeWindows1252 in ltkw_core_bench).
+[[gnu::noinline]] void appendUtf8(std::string &out, char32_t cp) {
     const auto put = [&out](char32_t byte) { out.push_back(static_cast<char>(byte)); };
     const auto continuation = [](char32_t bits) {
         return kContinuationTag | (bits & kContinuationValueMask);
@@ -472,10 +474,12 @@ void LogEncoder::append(std::u16string_view text, LogEncoding encoding, std::str
             }
         }
         char32_t cp = unit;
-        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
-            cp = fromSurrogates(unit, text[++i]);
-        else if (isSurrogate(unit))
+        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+            cp = fromSurrogates(unit, text[i + 1]);
+            ++i;
+        } else if (isSurrogate(unit)) {
             cp = kReplacementCharacter;
+        }
         appendUtf8(out, cp);
     }
 }
