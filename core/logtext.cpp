@@ -133,8 +133,9 @@ inline const unsigned char *afterAsciiBlocks(const unsigned char *p, const unsig
 }
 
 char32_t windows1252ToUnicode(unsigned char byte) {
-    const unsigned index = byte - kFirstHighControl;
-    return index < kHighControls.size() ? kHighControls[index] : byte;
+    if (byte >= kFirstHighControl && byte < kFirstHighControl + kHighControls.size())
+        return kHighControls[byte - kFirstHighControl];
+    return byte;
 }
 
 std::optional<unsigned char> unicodeToWindows1252(char32_t cp) {
@@ -354,8 +355,8 @@ LogFacts examineLog(std::string_view text) {
 }
 
 // The decoder's steps, one for each kind of text at the reading position: a run of plain ASCII,
-// a line break, a character of UTF-8, a byte of Windows-1252. Each takes bytes from `p` and
-// returns what it wrote or where it stopped; none writes more units than it takes bytes.
+// a line break, a character of UTF-8, a byte of Windows-1252. None writes more units than it
+// takes bytes, so the buffer sized from the slice holds what they write.
 namespace {
 
 // An ASCII run: the plain ASCII bytes from `p` up to the next line break or other byte, widened
