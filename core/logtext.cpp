@@ -5,26 +5,61 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
-#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+// XXH3 from its header alone: inlined here, with nothing to link.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 namespace ltkw {
 namespace {
 
 // Windows-1252 0x80..0x9F; the undefined bytes map to the C1 control of the same value.
+constexpr unsigned char kFirstHighControl = 0x80;
 constexpr std::array<char32_t, 32> kHighControls = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// UTF-8: a byte below kAsciiEnd is a character of its own; a longer character is a lead byte
+// and continuation bytes, each continuation byte tagged in its top two bits and carrying six bits
+// of the value.
+constexpr unsigned char kAsciiEnd = 0x80;
+constexpr unsigned char kContinuationTagMask = 0xC0;
+constexpr unsigned char kContinuationTag = 0x80;
+constexpr unsigned kContinuationBits = 6;
+constexpr unsigned char kContinuationValueMask = 0x3F;
+constexpr std::size_t kLongestUtf8 = 4;
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// A character of two, three or four bytes: the range of its lead byte, the value bits the lead
+// carries, and the least value that needs this many bytes (a smaller one is overlong).
+struct Utf8Form {
+    unsigned char firstLead;
+    unsigned char lastLead;
+    unsigned char leadTag; // the bits above the value in every lead byte of the form
+    unsigned char leadValueMask;
+    char32_t least;
+};
+constexpr Utf8Form kTwoBytes{0xC2, 0xDF, 0xC0, 0x1F, 0x80};
+constexpr Utf8Form kThreeBytes{0xE0, 0xEF, 0xE0, 0x0F, 0x800};
+constexpr Utf8Form kFourBytes{0xF0, 0xF4, 0xF0, 0x07, 0x10000};
+
 // Words loaded from memory hold their first byte lowest.
 static_assert(std::endian::native == std::endian::little);
 
+const unsigned char *bytesOf(std::string_view s) {
+    return reinterpret_cast<const unsigned char *>(s.data());
+}
+
 // Sixteen bytes at once, in the compiler's portable vectors (SSE2 on x86-64, NEON on ARM).
+// LTKW_PORTABLE_VECTORS leaves SSE2 out, so that a build on x86-64 tests what other machines run.
 namespace block {
 constexpr std::size_t kBytes = 16;
 using Bytes = unsigned char __attribute__((vector_size(kBytes)));
@@ -36,7 +71,7 @@ inline Bytes load(const unsigned char *p) {
 }
 // One bit for each byte where the comparison `m` holds, the first byte's the lowest.
 template <typename Mask> inline unsigned bits(Mask m) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LTKW_PORTABLE_VECTORS)
     __m128i v;
     std::memcpy(&v, &m, kBytes);
     return static_cast<unsigned>(_mm_movemask_epi8(v));
@@ -59,136 +94,113 @@ inline void widen(Bytes v, char16_t *out) {
 }
 } // namespace block
 
+bool isContinuation(unsigned char byte) {
+    return (byte & kContinuationTagMask) == kContinuationTag;
+}
+
+// The character at `p`, or length 0 where none starts: a lead byte out of range, too few bytes
+// left, a byte that does not continue it, or a value that is overlong, a surrogate or above
+// U+10FFFF. Validation, decoding and reading all take characters from here.
+[[gnu::always_inline]] inline Utf8Sequence readUtf8(const unsigned char *p,
+                                                    const unsigned char *end) {
+    const unsigned char lead = *p;
+    if (lead < kAsciiEnd)
+        return {1, lead};
+    const std::size_t length = lead < kThreeBytes.firstLead  ? 2
+                               : lead < kFourBytes.firstLead ? 3
+                                                             : 4;
+    const Utf8Form &form = length == 2 ? kTwoBytes : length == 3 ? kThreeBytes : kFourBytes;
+    if (lead < form.firstLead || lead > form.lastLead || static_cast<std::size_t>(end - p) < length)
+        return {};
+    char32_t value = lead & form.leadValueMask;
+    for (std::size_t k = 1; k < length; ++k) {
+        if (!isContinuation(p[k]))
+            return {};
+        value = (value << kContinuationBits) | (p[k] & kContinuationValueMask);
+    }
+    if (value < form.least || value > kLastCodePoint || isSurrogate(value))
+        return {};
+    return {static_cast<unsigned>(length), value};
+}
+
+// Past the ASCII at `p`, sixteen bytes at a time: where a block holds a byte of kAsciiEnd or
+// above, or fewer than sixteen bytes are left.
+inline const unsigned char *afterAsciiBlocks(const unsigned char *p, const unsigned char *end) {
+    while (static_cast<std::size_t>(end - p) >= block::kBytes &&
+           block::bits(block::load(p) >= kAsciiEnd) == 0)
+        p += block::kBytes;
+    return p;
+}
+
 char32_t windows1252ToUnicode(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F)
-        return kHighControls[byte - 0x80u];
+    if (byte >= kFirstHighControl && byte < kFirstHighControl + kHighControls.size())
+        return kHighControls[byte - kFirstHighControl];
     return byte;
 }
 
 std::optional<unsigned char> unicodeToWindows1252(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+    if (cp < kFirstHighControl || (cp >= kFirstHighControl + kHighControls.size() && cp <= 0xFF))
         return static_cast<unsigned char>(cp);
     for (std::size_t i = 0; i < kHighControls.size(); ++i)
         if (kHighControls[i] == cp)
-            return static_cast<unsigned char>(0x80 + i);
+            return static_cast<unsigned char>(kFirstHighControl + i);
     return std::nullopt;
 }
 
-void appendUtf8(std::string &out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+// Out of line: the encoder's loop calls it only for characters that take more than one byte,
+// and inlined there it slowed the loop for the others (EncodeWindows1252 in ltkw_core_bench).
+[[gnu::noinline]] void appendUtf8(std::string &out, char32_t cp) {
+    const auto put = [&out](char32_t byte) { out.push_back(static_cast<char>(byte)); };
+    const auto continuation = [](char32_t bits) {
+        return kContinuationTag | (bits & kContinuationValueMask);
+    };
+    if (cp < kTwoBytes.least) {
+        put(cp);
+    } else if (cp < kThreeBytes.least) {
+        put(kTwoBytes.leadTag | (cp >> kContinuationBits));
+        put(continuation(cp));
+    } else if (cp < kFourBytes.least) {
+        put(kThreeBytes.leadTag | (cp >> (2 * kContinuationBits)));
+        put(continuation(cp >> kContinuationBits));
+        put(continuation(cp));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        put(kFourBytes.leadTag | (cp >> (3 * kContinuationBits)));
+        put(continuation(cp >> (2 * kContinuationBits)));
+        put(continuation(cp >> kContinuationBits));
+        put(continuation(cp));
     }
-}
-
-// Reads one code point of valid UTF-8 at `i` and advances past it.
-char32_t nextUtf8(std::string_view s, std::size_t &i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    const std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
-    char32_t cp = b0 & (len == 2 ? 0x1Fu : len == 3 ? 0x0Fu : 0x07u);
-    for (std::size_t k = 1; k < len; ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
-    i += len;
-    return cp;
 }
 
 } // namespace
 
-std::string_view untilZeroByte(std::string_view bytes) {
-    const void *zero = std::memchr(bytes.data(), 0, bytes.size());
-    if (zero == nullptr)
-        return bytes;
-    return bytes.substr(0,
-                        static_cast<std::size_t>(static_cast<const char *>(zero) - bytes.data()));
+Utf8Sequence utf8Sequence(std::string_view bytes, std::size_t at) {
+    const auto *p = bytesOf(bytes);
+    return at < bytes.size() ? readUtf8(p + at, p + bytes.size()) : Utf8Sequence{};
 }
 
 bool isValidUtf8(std::string_view s) {
-    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
-    const std::size_t n = s.size();
-    std::size_t i = 0;
-    while (i < n) {
-        // Fast path over ASCII, sixteen bytes at a time.
-        while (i + block::kBytes <= n && block::bits(block::load(p + i) >= 0x80) == 0)
-            i += block::kBytes;
-        if (i >= n)
-            break;
-        const unsigned char b0 = p[i];
-        if (b0 < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            len = 2;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            len = 3;
-            if (b0 == 0xE0)
-                lo = 0xA0; // overlong
-            if (b0 == 0xED)
-                hi = 0x9F; // surrogates
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            len = 4;
-            if (b0 == 0xF0)
-                lo = 0x90; // overlong
-            if (b0 == 0xF4)
-                hi = 0x8F; // above U+10FFFF
-        } else {
+    const auto *p = bytesOf(s);
+    const auto *const end = p + s.size();
+    while ((p = afterAsciiBlocks(p, end)) < end) {
+        const Utf8Sequence c = readUtf8(p, end);
+        if (c.length == 0)
             return false;
-        }
-        if (i + len > n)
-            return false;
-        if (p[i + 1] < lo || p[i + 1] > hi)
-            return false;
-        for (std::size_t k = 2; k < len; ++k)
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        i += len;
+        p += c.length;
     }
     return true;
 }
-
-bool isUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 std::size_t cutSlice(std::string_view window, std::size_t sliceBytes) {
     sliceBytes = std::max(sliceBytes, kMinSliceBytes);
     if (window.size() <= sliceBytes)
         return window.size();
     std::size_t end = sliceBytes;
-    for (int back = 0; back < 3 && isUtf8Continuation(window[end]); ++back)
+    for (std::size_t back = 1; back < kLongestUtf8 && isContinuation(bytesOf(window)[end]); ++back)
         --end;
     if (window[end - 1] == '\r' && window[end] == '\n')
         ++end;
     return end;
 }
-
-namespace {
-
-constexpr std::uint64_t kHashSeed = 0x243F6A8885A308D3ull;
-constexpr std::uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ull;
-
-std::uint64_t mix(std::uint64_t hash, std::uint64_t word) {
-    hash ^= word;
-    hash *= kHashMultiplier;
-    return hash ^ (hash >> 29);
-}
-
-} // namespace
 
 void forEachSlice(std::string_view text, std::size_t sliceBytes,
                   const std::function<void(std::string_view)> &use) {
@@ -200,40 +212,59 @@ void forEachSlice(std::string_view text, std::size_t sliceBytes,
     }
 }
 
-LogExaminer::LogExaminer() : hash_{{kHashSeed, ~kHashSeed}} {}
+// The fingerprint: XXH3 over the text with its line breaks made one. The normalised bytes gather
+// in a small buffer that is hashed whenever it fills, so that XXH3 takes long stretches even
+// though a log has a line break every few dozen bytes.
+struct LogExaminer::Fingerprint {
+    static constexpr std::size_t kBufferBytes = 4096;
+    XXH3_state_t state;
+    std::size_t filled = 0;
+    // Room for a whole block past the limit: a block's bytes are copied sixteen at a time.
+    unsigned char buffer[kBufferBytes + 2 * block::kBytes];
 
-inline void LogExaminer::hashBytes(Hash &hash, std::uint64_t bytes, unsigned count) {
-    // `count` bytes (1 to 8) in the low end of `bytes`, nothing above them.
-    hash.bytes += count;
-    const unsigned have = hash.wordBytes;
-    hash.word |= bytes << (8 * have);
-    if (have + count < 8) {
-        hash.wordBytes = have + count;
-        return;
+    Fingerprint() { XXH3_64bits_reset(&state); }
+    void flushIfFull() {
+        if (filled >= kBufferBytes) {
+            XXH3_64bits_update(&state, buffer, filled);
+            filled = 0;
+        }
     }
-    // Two lanes taken in turn, so that one multiplication need not wait for the one before.
-    hash.lanes[hash.lane] = mix(hash.lanes[hash.lane], hash.word);
-    hash.lane ^= 1u;
-    const unsigned taken = 8 - have; // of `bytes`, into the word just mixed
-    hash.word = taken == 8 ? 0 : bytes >> (8 * taken);
-    hash.wordBytes = have + count - 8;
-}
+    void put(unsigned char byte) {
+        buffer[filled++] = byte;
+        flushIfFull();
+    }
+    // A block without CRs, as it is.
+    void putBlock(const unsigned char *p) {
+        std::memcpy(buffer + filled, p, block::kBytes);
+        filled += block::kBytes;
+        flushIfFull();
+    }
+    // A block whose every CR (a bit of `crBits`) is the first half of a CR LF in the block:
+    // the block without those CRs.
+    void putBlockWithoutCrs(const unsigned char *p, unsigned crBits) {
+        unsigned char padded[2 * block::kBytes] = {};
+        std::memcpy(padded, p, block::kBytes);
+        unsigned from = 0;
+        for (unsigned rest = crBits; rest != 0; rest &= rest - 1) {
+            const auto cr = static_cast<unsigned>(std::countr_zero(rest));
+            std::memcpy(buffer + filled, padded + from, block::kBytes);
+            filled += cr - from;
+            from = cr + 1;
+        }
+        std::memcpy(buffer + filled, padded + from, block::kBytes);
+        filled += block::kBytes - from;
+        flushIfFull();
+    }
+    std::uint64_t digest() const {
+        XXH3_state_t copy;
+        XXH3_copyState(&copy, &state);
+        XXH3_64bits_update(&copy, buffer, filled);
+        return XXH3_64bits_digest(&copy);
+    }
+};
 
-inline void LogExaminer::hashBlockPart(Hash &hash, const unsigned char *block, unsigned from,
-                                       unsigned to) {
-    // Bytes [from, to) of a 16-byte block.
-    __extension__ using Bits128 = unsigned __int128;
-    Bits128 all;
-    std::memcpy(&all, block, sizeof all);
-    all >>= 8 * from;
-    for (unsigned count = to - from; count != 0;) {
-        const unsigned now = std::min(count, 8u);
-        const auto low = static_cast<std::uint64_t>(all);
-        hashBytes(hash, now == 8 ? low : low & ((std::uint64_t{1} << (8 * now)) - 1), now);
-        all >>= 64;
-        count -= now;
-    }
-}
+LogExaminer::LogExaminer() : fingerprint_(std::make_unique<Fingerprint>()) {}
+LogExaminer::~LogExaminer() = default;
 
 inline void LogExaminer::addBreaks(Runs &runs, unsigned breaks, unsigned width) {
     // `breaks` has a bit for each of the `width` bytes that is a break.
@@ -247,8 +278,7 @@ inline void LogExaminer::addBreaks(Runs &runs, unsigned breaks, unsigned width) 
     // A run between two breaks of the block is shorter than the span between its first and
     // last break: it matters only while nothing that long has been seen.
     if (last > first && runs.longest + 1 < last - first)
-        for (unsigned rest = breaks & (breaks - 1), previous = first; rest != 0;
-             rest &= rest - 1) {
+        for (unsigned rest = breaks & (breaks - 1), previous = first; rest != 0; rest &= rest - 1) {
             const auto at = static_cast<unsigned>(std::countr_zero(rest));
             runs.longest = std::max<std::size_t>(runs.longest, at - previous - 1);
             previous = at;
@@ -262,18 +292,18 @@ void LogExaminer::add(std::string_view slice) {
         validUtf8_ = false;
     if (validUtf8_ && !holdsLineSeparator_ && slice.find("\xE2\x80\xA8") != std::string_view::npos)
         holdsLineSeparator_ = true;
-    const auto *p = reinterpret_cast<const unsigned char *>(slice.data());
+    const auto *p = bytesOf(slice);
     const std::size_t n = slice.size();
-    Hash hash = hash_;
+    Fingerprint &fingerprint = *fingerprint_;
     Runs runs = runs_;
     // The fingerprint reads the text with its line breaks made one: a CR LF or a lone CR
     // counts as one '\n'. A CR LF is never split between slices.
-    const auto hashFrom = [&](std::size_t i, std::size_t end) {
+    const auto putFrom = [&](std::size_t i, std::size_t end) {
         for (; i < end; ++i) {
             if (p[i] != '\r')
-                hashBytes(hash, p[i], 1);
+                fingerprint.put(p[i]);
             else if (i + 1 >= n || p[i + 1] != '\n')
-                hashBytes(hash, '\n', 1);
+                fingerprint.put('\n');
         }
     };
     std::size_t i = 0;
@@ -284,32 +314,19 @@ void LogExaminer::add(std::string_view slice) {
         addBreaks(runs, block::bits(crs | (v == '\n') | (v == ' ') | (v == '\t') | (v == '-')),
                   block::kBytes);
         const unsigned crBits = block::bits(crs);
-        if (crBits == 0) {
-            std::uint64_t w[2];
-            std::memcpy(w, p + i, sizeof w);
-            hashBytes(hash, w[0], 8);
-            hashBytes(hash, w[1], 8);
-        } else if (const unsigned lfBits = block::bits(v == '\n');
-                   ((crBits << 1) & ~lfBits) == 0 && crBits < 0x8000u) {
-            // Every CR is the first half of a CR LF in this block: the text without those CRs.
-            unsigned from = 0;
-            for (unsigned rest = crBits; rest != 0; rest &= rest - 1) {
-                const auto cr = static_cast<unsigned>(std::countr_zero(rest));
-                hashBlockPart(hash, p + i, from, cr);
-                from = cr + 1;
-            }
-            hashBlockPart(hash, p + i, from, block::kBytes);
-        } else {
-            hashFrom(i, i + block::kBytes);
-        }
+        if (crBits == 0)
+            fingerprint.putBlock(p + i);
+        else if (const unsigned lfBits = block::bits(v == '\n');
+                 ((crBits << 1) & ~lfBits) == 0 && crBits < 0x8000u)
+            fingerprint.putBlockWithoutCrs(p + i, crBits);
+        else
+            putFrom(i, i + block::kBytes);
     }
     for (; i < n; ++i) {
         const unsigned char c = p[i];
-        addBreaks(runs, c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '-' ? 1u : 0u,
-                  1);
-        hashFrom(i, i + 1);
+        addBreaks(runs, c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '-' ? 1u : 0u, 1);
+        putFrom(i, i + 1);
     }
-    hash_ = hash;
     runs_ = runs;
 }
 
@@ -318,8 +335,7 @@ LogFacts LogExaminer::facts() const {
     facts.size = size_;
     facts.encoding = validUtf8_ ? LogEncoding::Utf8 : LogEncoding::Windows1252;
     facts.holdsLineSeparator = validUtf8_ && holdsLineSeparator_;
-    facts.fingerprint =
-        mix(mix(mix(hash_.lanes[0], hash_.lanes[1]), hash_.word), hash_.bytes);
+    facts.fingerprint = fingerprint_->digest();
     facts.longestUnbrokenRun = std::max(runs_.longest, runs_.open);
     return facts;
 }
@@ -338,6 +354,57 @@ LogFacts examineLog(std::string_view text) {
     return examiner.facts();
 }
 
+// The decoder's steps, one for each kind of text at the reading position: a run of plain ASCII,
+// a line break, a character of UTF-8, a byte of Windows-1252. None writes more units than it
+// takes bytes, so the buffer sized from the slice holds what they write.
+namespace {
+
+// An ASCII run: the plain ASCII bytes from `p` up to the next line break or other byte, widened
+// as they are, sixteen bytes at a time. Returns how many it took: 0 when the byte at `p` is not
+// plain or fewer than sixteen bytes are left. All sixteen units are written; those past the run
+// are written over by the next step. They fit: the output is never longer than the input read.
+inline std::size_t widenAsciiRun(const unsigned char *p, const unsigned char *end, char16_t *out) {
+    if (static_cast<std::size_t>(end - p) < block::kBytes)
+        return 0;
+    const block::Bytes v = block::load(p);
+    const unsigned special = block::bits((v >= kAsciiEnd) | (v == '\r') | (v == '\n'));
+    block::widen(v, out);
+    return special == 0 ? block::kBytes : static_cast<std::size_t>(std::countr_zero(special));
+}
+
+// A line break: CR LF, a lone CR or a lone LF. Returns where it ends.
+inline bool startsLineBreak(unsigned char byte) { return byte == '\r' || byte == '\n'; }
+inline const unsigned char *afterLineBreak(const unsigned char *p, const unsigned char *end) {
+    const bool crLf = *p == '\r' && end - p >= 2 && p[1] == '\n';
+    return p + (crLf ? 2 : 1);
+}
+// Its unit: the last line of a paragraph ends in '\n', the others in the line separator.
+inline char16_t lineBreakUnit(std::size_t &linesInParagraph, std::size_t linesPerParagraph) {
+    if (++linesInParagraph < linesPerParagraph)
+        return kLineSeparator;
+    linesInParagraph = 0;
+    return u'\n';
+}
+
+// A character of UTF-8 (read by readUtf8): one unit, or two surrogates above U+FFFF.
+inline char16_t *putUtf16(char32_t c, char16_t *out) {
+    if (c < kFirstSupplementary) {
+        *out++ = static_cast<char16_t>(c);
+        return out;
+    }
+    *out++ = highSurrogate(c);
+    *out++ = lowSurrogate(c);
+    return out;
+}
+
+// A byte of Windows-1252: any byte the steps above do not take, in a Windows-1252 log or as
+// invalid UTF-8 in a UTF-8 one.
+inline char16_t windows1252Unit(unsigned char byte) {
+    return static_cast<char16_t>(windows1252ToUnicode(byte));
+}
+
+} // namespace
+
 LogDecoder::LogDecoder(LogEncoding encoding, std::size_t linesPerParagraph)
     : encoding_(encoding), linesPerParagraph_(std::max<std::size_t>(linesPerParagraph, 1)) {}
 
@@ -346,78 +413,28 @@ std::u16string_view LogDecoder::decode(std::string_view slice) {
     if (buffer_.size() < slice.size())
         buffer_.resize(slice.size());
     char16_t *out = buffer_.data();
-    const auto *p = reinterpret_cast<const unsigned char *>(slice.data());
+    const auto *p = bytesOf(slice);
     const auto *const end = p + slice.size();
-    auto lineBreak = [&] {
-        if (++linesInParagraph_ >= linesPerParagraph_) {
-            linesInParagraph_ = 0;
-            *out++ = u'\n';
-        } else {
-            *out++ = kLineSeparator;
-        }
-    };
+    const bool utf8 = encoding_ == LogEncoding::Utf8;
     while (p < end) {
-        // Plain ASCII up to the next line break or other byte: widened as it is, sixteen
-        // bytes at a time. All sixteen are written; those past the plain ones are written over
-        // next. They fit: the output is never longer than the input read so far.
-        if (end - p >= static_cast<std::ptrdiff_t>(block::kBytes)) {
-            const block::Bytes v = block::load(p);
-            const unsigned special = block::bits((v >= 0x80) | (v == '\r') | (v == '\n'));
-            block::widen(v, out);
-            const auto plain =
-                special == 0 ? block::kBytes : static_cast<std::size_t>(std::countr_zero(special));
+        if (const std::size_t plain = widenAsciiRun(p, end, out); plain != 0) {
             p += plain;
             out += plain;
-            if (plain != 0)
-                continue;
-        }
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            ++p;
-            if (b == '\r') {
-                if (p < end && *p == '\n')
-                    ++p;
-                lineBreak();
-            } else if (b == '\n') {
-                lineBreak();
-            } else {
-                *out++ = static_cast<char16_t>(b);
-            }
             continue;
         }
-        if (encoding_ == LogEncoding::Utf8) {
-            // A valid sequence gives its character: the lead byte's range, continuation bytes,
-            // and a value that is neither overlong, a surrogate nor above U+10FFFF.
-            const auto left = static_cast<std::size_t>(end - p);
-            const auto more = [p](std::size_t k) { return char32_t{p[k] & 0x3Fu}; };
-            const auto continues = [p](std::size_t k) { return (p[k] & 0xC0u) == 0x80u; };
-            if (b >= 0xC2 && b <= 0xDF && left >= 2 && continues(1)) {
-                *out++ = static_cast<char16_t>(((b & 0x1Fu) << 6) | more(1));
-                p += 2;
+        if (startsLineBreak(*p)) {
+            p = afterLineBreak(p, end);
+            *out++ = lineBreakUnit(linesInParagraph_, linesPerParagraph_);
+            continue;
+        }
+        if (utf8) {
+            if (const Utf8Sequence c = readUtf8(p, end); c.length != 0) {
+                out = putUtf16(c.value, out);
+                p += c.length;
                 continue;
             }
-            if (b >= 0xE0 && b <= 0xEF && left >= 3 && continues(1) && continues(2)) {
-                const char32_t cp = ((b & 0x0Fu) << 12) | (more(1) << 6) | more(2);
-                if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
-                    *out++ = static_cast<char16_t>(cp);
-                    p += 3;
-                    continue;
-                }
-            }
-            if (b >= 0xF0 && b <= 0xF4 && left >= 4 && continues(1) && continues(2) &&
-                continues(3)) {
-                const char32_t cp =
-                    ((b & 0x07u) << 18) | (more(1) << 12) | (more(2) << 6) | more(3);
-                if (cp >= 0x10000 && cp <= 0x10FFFF) {
-                    *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-                    *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                    p += 4;
-                    continue;
-                }
-            }
         }
-        *out++ = static_cast<char16_t>(windows1252ToUnicode(b));
-        ++p;
+        *out++ = windows1252Unit(*p++);
     }
     return {buffer_.data(), static_cast<std::size_t>(out - buffer_.data())};
 }
@@ -458,12 +475,11 @@ void LogEncoder::append(std::u16string_view text, LogEncoding encoding, std::str
             }
         }
         char32_t cp = unit;
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+            cp = fromSurrogates(unit, text[i + 1]);
             ++i;
-        } else if (unit >= 0xD800 && unit < 0xE000) {
-            cp = 0xFFFD;
+        } else if (isSurrogate(unit)) {
+            cp = kReplacementCharacter;
         }
         appendUtf8(out, cp);
     }
@@ -492,48 +508,6 @@ LogEncoding LogEncoder::encode(const Paragraphs &paragraphs, const Sink &sink) c
     if (!piece.empty())
         sink(piece);
     return encoding;
-}
-
-DecodedLog decodeLog(std::string_view bytes, std::size_t sliceBytes) {
-    const std::string_view text = untilZeroByte(bytes);
-    DecodedLog out;
-    out.encoding = examineLog(text).encoding;
-    out.text.reserve(text.size());
-    LogDecoder decoder(out.encoding, 1);
-    forEachSlice(text, sliceBytes, [&](std::string_view slice) {
-        const std::u16string_view units = decoder.decode(slice);
-        for (std::size_t i = 0; i < units.size(); ++i) {
-            char32_t cp = units[i];
-            if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < units.size()) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
-                ++i;
-            }
-            appendUtf8(out.text, cp);
-        }
-    });
-    return out;
-}
-
-EncodedLog encodeLog(std::string_view text, LogEncoding preferred) {
-    if (!isValidUtf8(text))
-        throw std::invalid_argument("encodeLog: the text is not UTF-8");
-    std::u16string units;
-    units.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const char32_t cp = nextUtf8(text, i);
-        if (cp >= 0x10000) {
-            units.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            units.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    EncodedLog out;
-    out.bytes.reserve(text.size() + text.size() / 32);
-    const LogEncoder encoder(preferred, true);
-    out.encoding = encoder.encode([&](const auto &paragraph) { paragraph(units); },
-                                  [&](std::string_view piece) { out.bytes.append(piece); });
-    return out;
 }
 
 } // namespace ltkw

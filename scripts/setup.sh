@@ -3,12 +3,13 @@
 #                              building and running need and of the ones named (test.sh names
 #                              "${LTKW_TEST_PACKAGES[@]}")
 #   ltkw_build                 configures and builds; BUILD_DIR (default build) and CMAKE_ARGS
-#                              choose the build
+#                              choose the build, BUILD_TARGETS (default all) what it builds
 
-# What building and running the programs need (run.sh): the compiler, Qt, the test and benchmark
-# libraries the build links, the fonts, and a private X server for a screenshot without a display.
+# What building and running the programs need (run.sh): the compiler, Qt, xxHash's header, the test
+# and benchmark libraries the build links, the fonts, and a private X server for a screenshot without
+# a display.
 LTKW_PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config libxxhash-dev
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libxkbcommon-dev
     libgtest-dev libbenchmark-dev
     fonts-liberation fontconfig
@@ -50,5 +51,6 @@ ltkw_build() {
     local dir=${BUILD_DIR:-build}
     # shellcheck disable=SC2086
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-} >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    # shellcheck disable=SC2086
+    cmake --build "$dir" -j "$(nproc)" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
 }

@@ -1,4 +1,5 @@
 #include "core/logtext.h"
+#include "whole_log.h"
 
 #include <stdexcept>
 
@@ -22,7 +23,7 @@ class Decode : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Decode, GivesTextAndEncoding) {
     const auto &c = GetParam();
-    const auto decoded = ltkw::decodeLog(c.bytes);
+    const auto decoded = ltkw::test::decodeLog(c.bytes);
     EXPECT_EQ(decoded.text, c.text);
     EXPECT_EQ(decoded.encoding, c.encoding);
 }
@@ -64,6 +65,58 @@ TEST(Utf8Validity, RejectsWhatIsNotUtf8) {
     EXPECT_FALSE(ltkw::isValidUtf8("\xe0\x80\xaf")); // overlong three-byte form
 }
 
+// Validation, decoding and the tests' reading all take their characters from utf8Sequence: each
+// way a character can be wrong gives length 0.
+TEST(Utf8Sequence, GivesLengthAndValueOrNothing) {
+    struct Case {
+        const char *name;
+        std::string bytes;
+        unsigned length;
+        char32_t value;
+    };
+    const Case cases[] = {
+        {"ascii", "a", 1, U'a'},
+        {"two_bytes", "\xc3\xa9", 2, U'\u00e9'},
+        {"three_bytes", "\xe2\x82\xac", 3, U'\u20ac'},
+        {"four_bytes", "\xf0\x9f\x98\x80", 4, U'\U0001F600'},
+        {"last_code_point", "\xf4\x8f\xbf\xbf", 4, 0x10FFFF},
+        {"continuation_cannot_lead", "\x80", 0, 0},
+        {"overlong_two_bytes", "\xc1\xbf", 0, 0},
+        {"overlong_three_bytes", "\xe0\x9f\xbf", 0, 0},
+        {"overlong_four_bytes", "\xf0\x8f\xbf\xbf", 0, 0},
+        {"surrogate", "\xed\xa0\x80", 0, 0},
+        {"above_the_last", "\xf4\x90\x80\x80", 0, 0},
+        {"lead_out_of_range", "\xf5\x80\x80\x80", 0, 0},
+        {"too_few_bytes", "\xe2\x82", 0, 0},
+        {"not_a_continuation", "\xe2\x82z", 0, 0},
+    };
+    for (const auto &c : cases) {
+        const auto read = ltkw::utf8Sequence(c.bytes, 0);
+        EXPECT_EQ(read.length, c.length) << c.name;
+        if (c.length != 0) {
+            EXPECT_EQ(std::uint32_t{read.value}, std::uint32_t{c.value}) << c.name;
+        }
+    }
+    // It reads at the position, within the bytes it is given.
+    EXPECT_EQ(std::uint32_t{ltkw::utf8Sequence("ab\xc3\xa9", 2).value}, 0xE9u);
+    EXPECT_EQ(ltkw::utf8Sequence("ab\xc3\xa9", 4).length, 0u);
+    EXPECT_EQ(ltkw::utf8Sequence(std::string_view("\xc3\xa9", 1), 0).length, 0u);
+}
+
+TEST(Surrogates, SplitAndJoinEveryPlaneEdge) {
+    for (const char32_t c :
+         {char32_t{0x10000}, char32_t{0x1F600}, char32_t{0x10FC00}, char32_t{0x10FFFF}}) {
+        const char16_t high = ltkw::highSurrogate(c), low = ltkw::lowSurrogate(c);
+        EXPECT_TRUE(ltkw::isHighSurrogate(high)) << std::hex << std::uint32_t{c};
+        EXPECT_TRUE(ltkw::isLowSurrogate(low)) << std::hex << std::uint32_t{c};
+        EXPECT_EQ(std::uint32_t{ltkw::fromSurrogates(high, low)}, std::uint32_t{c});
+    }
+    EXPECT_EQ(ltkw::highSurrogate(0x10000), 0xD800);
+    EXPECT_EQ(ltkw::lowSurrogate(0x10FFFF), 0xDFFF);
+    EXPECT_FALSE(ltkw::isSurrogate(0xD7FF));
+    EXPECT_FALSE(ltkw::isSurrogate(0xE000));
+}
+
 // Every byte string up to its zero byte comes back byte for byte, with CR LF line breaks.
 TEST(RoundTrip, EveryByteSurvivesInItsEncoding) {
     std::string all;
@@ -72,19 +125,21 @@ TEST(RoundTrip, EveryByteSurvivesInItsEncoding) {
             all.push_back(static_cast<char>(b));
     for (const std::string &bytes :
          {all, std::string("r\xc3\xa9sum\xc3\xa9\r\nzin"), std::string("\xe9t\xe9\r\n\x81")}) {
-        const auto decoded = ltkw::decodeLog(bytes);
-        const auto encoded = ltkw::encodeLog(decoded.text, decoded.encoding);
+        const auto decoded = ltkw::test::decodeLog(bytes);
+        const auto encoded = ltkw::test::encodeLog(decoded.text, decoded.encoding);
         EXPECT_EQ(encoded.bytes, bytes);
         EXPECT_EQ(encoded.encoding, decoded.encoding);
     }
 }
 
 TEST(Encode, FallsBackToUtf8WhenWindows1252CannotHoldTheText) {
-    const auto encoded = ltkw::encodeLog("caf\xc3\xa9 \xe2\x98\x83\n", LogEncoding::Windows1252);
+    const auto encoded =
+        ltkw::test::encodeLog("caf\xc3\xa9 \xe2\x98\x83\n", LogEncoding::Windows1252);
     EXPECT_EQ(encoded.encoding, LogEncoding::Utf8);
     EXPECT_EQ(encoded.bytes, "caf\xc3\xa9 \xe2\x98\x83\r\n");
 
-    const auto narrow = ltkw::encodeLog("caf\xc3\xa9\n\xe2\x82\xac", LogEncoding::Windows1252);
+    const auto narrow =
+        ltkw::test::encodeLog("caf\xc3\xa9\n\xe2\x82\xac", LogEncoding::Windows1252);
     EXPECT_EQ(narrow.encoding, LogEncoding::Windows1252);
     EXPECT_EQ(narrow.bytes, "caf\xe9\r\n\x80");
 }
@@ -99,9 +154,9 @@ TEST(Slices, AnySliceSizeDecodesTheSame) {
         "caf\xc3\xa9\r\nzin \xf0\x9f\x98\x80\rnog\r\r\n\xe2\x82\xac\n\n" + std::string(50, 'x');
     const std::string cp1252 = "caf\xe9\r\n\x80\r\rok\n";
     for (const std::string &bytes : {log, cp1252}) {
-        const auto whole = ltkw::decodeLog(bytes, 1 << 20);
+        const auto whole = ltkw::test::decodeLog(bytes, 1 << 20);
         for (std::size_t size = 1; size <= 9; ++size) {
-            const auto sliced = ltkw::decodeLog(bytes, size);
+            const auto sliced = ltkw::test::decodeLog(bytes, size);
             EXPECT_EQ(sliced.text, whole.text) << "slices of " << size;
             EXPECT_EQ(sliced.encoding, whole.encoding);
         }
@@ -142,10 +197,10 @@ TEST(Slices, CutStaysWithinItsBounds) {
 // that look like the middle of UTF-8 characters decode one character each.
 TEST(Decoder, ContinuationRunsInAWindows1252Log) {
     const std::string run(3 << 20, '\xa0');
-    const auto decoded = ltkw::decodeLog(run);
+    const auto decoded = ltkw::test::decodeLog(run);
     EXPECT_EQ(decoded.encoding, LogEncoding::Windows1252);
     EXPECT_EQ(decoded.text.size(), run.size() * 2); // each U+00A0 is two bytes of UTF-8
-    EXPECT_EQ(ltkw::encodeLog(decoded.text, decoded.encoding).bytes, run);
+    EXPECT_EQ(ltkw::test::encodeLog(decoded.text, decoded.encoding).bytes, run);
 }
 
 TEST(Decoder, LinesGroupIntoParagraphs) {
@@ -187,6 +242,30 @@ TEST(Facts, FingerprintIgnoresOnlyTheKindOfLineBreak) {
     EXPECT_EQ(sliced.facts().longestUnbrokenRun, std::size_t{3} << 20);
 }
 
+// The fingerprint hashes the normalised text a few thousand bytes at a time: texts longer than
+// that, with breaks and differences on either side of where those stretches end, still count
+// as the same exactly when only their kind of line break differs.
+TEST(Facts, FingerprintOfLongTexts) {
+    std::string lf;
+    for (int line = 0; lf.size() < 20000; ++line)
+        lf += "regel " + std::to_string(line) + (line % 7 == 0 ? " caf\xc3\xa9" : "") + "\n";
+    std::string crLf, cr;
+    for (const char c : lf) {
+        crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        cr += c == '\n' ? '\r' : c;
+    }
+    const auto fingerprint = ltkw::examineLog(lf).fingerprint;
+    EXPECT_EQ(ltkw::examineLog(crLf).fingerprint, fingerprint);
+    EXPECT_EQ(ltkw::examineLog(cr).fingerprint, fingerprint);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{4095}, std::size_t{4096},
+                                 std::size_t{8191}, std::size_t{12000}, lf.size() - 1}) {
+        std::string changed = crLf;
+        changed[at] = changed[at] == 'x' ? 'y' : 'x';
+        EXPECT_NE(ltkw::examineLog(changed).fingerprint, fingerprint) << at;
+    }
+    EXPECT_NE(ltkw::examineLog(crLf + "\r\n").fingerprint, fingerprint);
+}
+
 // The facts come sixteen bytes at a time where they can: on random texts of the bytes that
 // matter they agree with a plain reading, and do not depend on where the slices fall.
 TEST(Facts, AgreeWithAPlainReadingWhereverTheSlicesFall) {
@@ -198,8 +277,9 @@ TEST(Facts, AgreeWithAPlainReadingWhereverTheSlicesFall) {
         const std::size_t length = next() % 200;
         const bool longRuns = round % 4 == 0;
         while (text.size() < length)
-            text += longRuns && next() % 3 == 0 ? std::string(next() % 40, 'x')
-                                                 : std::string(1, alphabet[next() % alphabet.size()]);
+            text += longRuns && next() % 3 == 0
+                        ? std::string(next() % 40, 'x')
+                        : std::string(1, alphabet[next() % alphabet.size()]);
         std::size_t longest = 0, run = 0;
         std::string normalised;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -218,7 +298,8 @@ TEST(Facts, AgreeWithAPlainReadingWhereverTheSlicesFall) {
             << testing::PrintToString(text);
         for (const std::size_t sliceBytes : {4, 5, 17, 33}) {
             ltkw::LogExaminer sliced;
-            ltkw::forEachSlice(text, sliceBytes, [&](std::string_view slice) { sliced.add(slice); });
+            ltkw::forEachSlice(text, sliceBytes,
+                               [&](std::string_view slice) { sliced.add(slice); });
             EXPECT_EQ(sliced.facts().fingerprint, whole.fingerprint) << sliceBytes;
             EXPECT_EQ(sliced.facts().longestUnbrokenRun, longest) << sliceBytes;
             EXPECT_EQ(sliced.facts().encoding, whole.encoding) << sliceBytes;
@@ -227,7 +308,8 @@ TEST(Facts, AgreeWithAPlainReadingWhereverTheSlicesFall) {
 }
 
 TEST(Encode, RefusesTextThatIsNotUtf8) {
-    EXPECT_THROW((void)ltkw::encodeLog("caf\xe9", LogEncoding::Windows1252), std::invalid_argument);
+    EXPECT_THROW((void)ltkw::test::encodeLog("caf\xe9", LogEncoding::Windows1252),
+                 std::invalid_argument);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/logfile.h"
 #include "core/logtext.h"
 #include "saved_log.h"
+#include "whole_log.h"
 
 #include <cstdlib>
 #include <memory>
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t sliceBytes = (size < 1024 ? 0 : size / 32) + data[0] % 16;
     const std::size_t capacity = data[1] < 8 ? data[1] : ltkw::kMemoCapacity;
     const std::string_view bytes(reinterpret_cast<const char *>(data) + 2, size - 2);
-    const std::string_view text = ltkw::untilZeroByte(bytes);
+    const std::string_view text = ltkw::test::untilZeroByte(bytes);
 
     // One file in memory for every input, as the log the viewer opens.
     static const int file = ::memfd_create("log", MFD_CLOEXEC);
@@ -55,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         ltkw::LogFile log(fd, "fuzz.log", capacity, sliceBytes);
         facts = log.readAs({}, [&](const ltkw::LogFacts &assumed) {
             memo.clear();
-            auto decoder = std::make_shared<ltkw::LogDecoder>(
-                assumed.encoding, assumed.holdsLineSeparator ? 1 : 3);
+            auto decoder = std::make_shared<ltkw::LogDecoder>(assumed.encoding,
+                                                              assumed.holdsLineSeparator ? 1 : 3);
             return [&memo, decoder, sliceBytes](std::string_view slice) {
                 if (slice.size() > std::max(sliceBytes, ltkw::kMinSliceBytes) + 1)
                     std::abort();

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,45 @@ enum class LogEncoding { Utf8, Windows1252 };
 inline constexpr char16_t kLineSeparator = u'\u2028';
 inline constexpr char16_t kParagraphSeparator = u'\u2029';
 
-[[nodiscard]] std::string_view untilZeroByte(std::string_view bytes);
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
-[[nodiscard]] bool isUtf8Continuation(char byte);
+
+// The character of UTF-8 that starts at `at`: its length (1 to 4 bytes) and value, or length 0
+// where no valid character starts there (a byte that cannot lead, too few bytes, a missing
+// continuation byte, an overlong form, a surrogate, a value above U+10FFFF).
+struct Utf8Sequence {
+    unsigned length = 0;
+    char32_t value = 0;
+};
+[[nodiscard]] Utf8Sequence utf8Sequence(std::string_view bytes, std::size_t at);
+
+// UTF-16 surrogates: a character from U+10000 up is a high surrogate carrying its upper ten bits
+// (less the plane offset) followed by a low one carrying the lower ten.
+inline constexpr char32_t kFirstSupplementary = 0x10000;
+inline constexpr char32_t kFirstHighSurrogate = 0xD800;
+inline constexpr char32_t kFirstLowSurrogate = 0xDC00;
+inline constexpr char32_t kSurrogatesEnd = 0xE000;
+inline constexpr unsigned kSurrogateBits = 10;
+[[nodiscard]] constexpr bool isSurrogate(char32_t c) {
+    return c >= kFirstHighSurrogate && c < kSurrogatesEnd;
+}
+[[nodiscard]] constexpr bool isHighSurrogate(char32_t c) {
+    return c >= kFirstHighSurrogate && c < kFirstLowSurrogate;
+}
+[[nodiscard]] constexpr bool isLowSurrogate(char32_t c) {
+    return c >= kFirstLowSurrogate && c < kSurrogatesEnd;
+}
+[[nodiscard]] constexpr char16_t highSurrogate(char32_t c) {
+    return static_cast<char16_t>(kFirstHighSurrogate +
+                                 ((c - kFirstSupplementary) >> kSurrogateBits));
+}
+[[nodiscard]] constexpr char16_t lowSurrogate(char32_t c) {
+    return static_cast<char16_t>(kFirstLowSurrogate +
+                                 ((c - kFirstSupplementary) & ((1u << kSurrogateBits) - 1)));
+}
+[[nodiscard]] constexpr char32_t fromSurrogates(char32_t high, char32_t low) {
+    return kFirstSupplementary + ((high - kFirstHighSurrogate) << kSurrogateBits) +
+           (low - kFirstLowSurrogate);
+}
 
 // Slices: a log is read in slices of about kSliceBytes. A slice ends where cutSlice says:
 // never inside a UTF-8 character of a valid text (it steps back at most three bytes to the
@@ -61,6 +98,7 @@ struct LogFacts {
 class LogExaminer {
   public:
     LogExaminer();
+    ~LogExaminer();
     void add(std::string_view slice);
     [[nodiscard]] LogFacts facts() const;
     // Whether the text so far can still be what `assumed` says of its encoding and its line
@@ -68,27 +106,18 @@ class LogExaminer {
     [[nodiscard]] bool agreesWith(const LogFacts &assumed) const;
 
   private:
-    // The fingerprint: the normalised text in 64-bit words, hashed in two lanes taken in turn.
-    struct Hash {
-        std::uint64_t lanes[2];
-        unsigned lane = 0;
-        std::uint64_t word = 0; // the bytes of a word not yet whole
-        unsigned wordBytes = 0;
-        std::uint64_t bytes = 0; // of the normalised text
-    };
+    struct Fingerprint; // the hash's state, which only logtext.cpp knows
     struct Runs {
         std::size_t open = 0; // the unbroken run still open
         std::size_t longest = 0;
     };
-    // Work on copies held in registers while a slice is examined.
-    static void hashBytes(Hash &hash, std::uint64_t bytes, unsigned count);
-    static void hashBlockPart(Hash &hash, const unsigned char *block, unsigned from, unsigned to);
+    // Works on a copy held in registers while a slice is examined.
     static void addBreaks(Runs &runs, unsigned breaks, unsigned width);
 
     std::size_t size_ = 0;
     bool validUtf8_ = true;
     bool holdsLineSeparator_ = false;
-    Hash hash_;
+    std::unique_ptr<Fingerprint> fingerprint_;
     Runs runs_;
 };
 
@@ -136,22 +165,5 @@ class LogEncoder {
     LogEncoding preferred_;
     bool separatorsAreBreaks_;
 };
-
-// Whole texts at once, with '\n' line breaks, for tests and tools: they run the same decoder
-// and encoder as the memo.
-struct DecodedLog {
-    std::string text; // UTF-8, lines separated by '\n'
-    LogEncoding encoding = LogEncoding::Utf8;
-};
-
-struct EncodedLog {
-    std::string bytes; // lines separated by CR LF
-    LogEncoding encoding = LogEncoding::Utf8;
-};
-
-[[nodiscard]] DecodedLog decodeLog(std::string_view bytes, std::size_t sliceBytes = kSliceBytes);
-// `text` must be UTF-8; anything else is refused with std::invalid_argument rather than
-// encoded into nothing.
-[[nodiscard]] EncodedLog encodeLog(std::string_view text, LogEncoding preferred);
 
 } // namespace ltkw
