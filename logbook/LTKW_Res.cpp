@@ -51,7 +51,9 @@ namespace {
 // separators of its own keeps one line to a paragraph, so that its separators stay characters.
 constexpr std::size_t kLinesPerParagraph = 64;
 
-constexpr QColor kPanelColour{255, 205, 120}; // 7917055
+// The panels' colour, which the original window stored as the number 7917055 (0x78CDFF, red in
+// the lowest byte): red 255, green 205, blue 120.
+constexpr QColor kPanelColour{255, 205, 120};
 constexpr int kPanelWidth = 537;
 constexpr int kPanelHeight = 461;
 
