@@ -1,6 +1,7 @@
 // Reading the splash outline and applying it to a real window (run under an X server).
 
 #include "launcher/ShapedImage.h"
+#include "platform/application.h"
 
 #include <QApplication>
 #include <QFile>
@@ -38,7 +39,8 @@ BENCHMARK(ReadAndApplyOutline)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
+    ltkw::Application app(argc, argv, QStringLiteral("Letterkwast"),
+                          QStringLiteral("nl.letterkwast.Letterkwast"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

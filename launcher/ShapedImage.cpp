@@ -26,10 +26,9 @@ TShapedImage::TShapedImage(QWidget *parent) : ltkw::Picture(nullptr) {
 
 TShapedImage::~TShapedImage() = default;
 
-// Placing the control on a parent is Qt's own setParent: the parent change event does the rest.
-// A top-level parent (a form) loses its border, and the control goes to its top-left corner
-// and fills it.
-
+// Placing the control on a parent is Qt's own setParent, so the parent change event does the
+// rest: a top-level parent (a form) loses its border, and the control goes to its top-left
+// corner and fills it.
 bool TShapedImage::event(QEvent *event) {
     if (event->type() == QEvent::ParentAboutToChange && parentWidget() != nullptr)
         parentWidget()->removeEventFilter(this);

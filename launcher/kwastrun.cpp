@@ -27,7 +27,7 @@ TForm1::TForm1(GameStarter startGame, QWidget *parent)
 
     ShapedImage1 = new TShapedImage(this);
     ShapedImage1->setObjectName(QStringLiteral("ShapedImage1"));
-    ShapedImage1->setAccessibleName(tr("Letterkwast wordt geladen..."));
+    ShapedImage1->setAccessibleName(QStringLiteral("Letterkwast wordt geladen..."));
     ShapedImage1->setTransparent(true);
     ShapedImage1->setPicture(QPixmap(QStringLiteral(":/launcher/splash.png")));
     QFile outline(QStringLiteral(":/launcher/splash_outline.bin"));

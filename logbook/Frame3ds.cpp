@@ -17,8 +17,7 @@ QPoint toQt(const frame::Point &p) { return {p.x, p.y}; }
 
 // Draws pixel by pixel, so that every border pixel lands where the frame's geometry says: each
 // segment paints from its first point up to, not including, its last, with a pen `width` pixels
-// wide centred on the line. The
-// borders are made of horizontal and vertical segments only.
+// wide centred on the line. The borders are made of horizontal and vertical segments only.
 void drawOpenPolyline(QPainter &painter, const frame::Polyline &line, const QColor &colour,
                       int width) {
     const int before = (width - 1) / 2; // pixels of the pen on the low side of the line

@@ -13,6 +13,7 @@
 #include "logbook/memo.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
+#include "platform/fonts.h"
 #include "platform/image_button.h"
 #include "platform/picture.h"
 #include "platform/placement.h"
@@ -50,7 +51,9 @@ namespace {
 // separators of its own keeps one line to a paragraph, so that its separators stay characters.
 constexpr std::size_t kLinesPerParagraph = 64;
 
-constexpr QColor kPanelColour{255, 205, 120}; // 7917055
+// The panels' colour, which the original window stored as the number 7917055 (0x78CDFF, red in
+// the lowest byte): red 255, green 205, blue 120.
+constexpr QColor kPanelColour{255, 205, 120};
 constexpr int kPanelWidth = 537;
 constexpr int kPanelHeight = 461;
 
@@ -152,10 +155,11 @@ void TLog1::createHeader() {
     Image7 = picture(client_, "Image7", "title.png", {56, 6}, QStringLiteral("Letterkwast Kiem"));
     Image7->setStretch(true);
     Stop = imageButton(client_, "Stop", "stop.png", {272, 63}, QStringLiteral("stop"));
-    Label3 = label(client_, "Label3", tr("Een spel van team Letterkwast"), ltkw::arial(8, true),
-                   {60, 38, 175, 14});
+    Label3 = label(client_, "Label3", QStringLiteral("Een spel van team Letterkwast"),
+                   ltkw::arial(8, true), {60, 38, 175, 14});
     Label3->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Image1 = picture(client_, "Image1", "studio.png", {477, 8}, tr("Logo van de studio"));
+    Image1 =
+        picture(client_, "Image1", "studio.png", {477, 8}, QStringLiteral("Logo van de studio"));
     Terug = imageButton(client_, "Terug", "terug.png", {56, 63}, QStringLiteral("terug"));
     Terug->hide();
     Label1 = label(client_, "Label1", QStringLiteral("Logboek"), ltkw::arial(14, true),
@@ -165,13 +169,14 @@ void TLog1::createHeader() {
 void TLog1::createListPanel() {
     // The list view: the log folder's logs, with a word on how to open one.
     Panel1 = panel(client_, "Panel1");
-    Image2 = picture(Panel1, "Image2", "bullet.png", {269, 17}, tr("Groen blokje"));
+    Image2 = picture(Panel1, "Image2", "bullet.png", {269, 17}, QStringLiteral("Groen blokje"));
     Label2 = label(Panel1, "Label2",
                    QStringLiteral("Klik op de naam van het gewenste bestand. De inhoud van het "
                                   "bestand wordt automatisch getoond."),
                    ltkw::arial(8, true), {269, 53, 200, 42});
     Label2->setWordWrap(true);
-    Image8 = picture(Panel1, "Image8", "publisher.png", {276, 240}, tr("Logo van de uitgeverij"));
+    Image8 = picture(Panel1, "Image8", "publisher.png", {276, 240},
+                     QStringLiteral("Logo van de uitgeverij"));
     FileListBox1 = new TFileListBox(Panel1);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setGeometry(16, 16, 233, 430);

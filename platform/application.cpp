@@ -1,14 +1,65 @@
 #include "platform/application.h"
 
 #include "platform/error_report.h"
+#include "platform/image_button.h"
+#include "platform/picture.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QWindow>
 
 namespace ltkw {
+namespace {
 
-Application::Application(int &argc, char **argv, const QString &title,
-                         const QString &desktopEntry)
+// What a screen reader is told a picture is: an image button is a push button, any other
+// picture a graphic. Qt asks with each class of an object's ancestry in turn, so every class
+// derived from Picture is covered. Their names are the words on them (accessibleName).
+QAccessibleInterface *pictureAccessible(const QString &className, QObject *object) {
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget == nullptr)
+        return nullptr;
+    if (className == QLatin1String(ImageButton::staticMetaObject.className()))
+        return new QAccessibleWidget(widget, QAccessible::Button);
+    if (className == QLatin1String(Picture::staticMetaObject.className()))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    return nullptr;
+}
+
+// A right or middle release belongs to the image button under the pointer, wherever that button
+// was pressed: on another image button, on the background, in the list or the memo. Qt hands a
+// release to the widget that took the press, so the release is caught where it enters a window,
+// once, before any widget sees it.
+class ReleaseRouter : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::MouseButtonRelease || !watched->isWindowType())
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::RightButton && mouse->button() != Qt::MiddleButton)
+            return false;
+        // The image under the pointer, found in the window itself: the image buttons live in
+        // the program's own windows, and this asks no window system where the pointer is.
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->windowHandle() != watched)
+                continue;
+            if (auto *target =
+                    qobject_cast<ImageButton *>(top->childAt(mouse->position().toPoint())))
+                target->release(mouse->button());
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+Application::Application(int &argc, char **argv, const QString &title, const QString &desktopEntry)
     : QApplication(argc, argv) {
     // The title is the application's name only: as a display name Qt would append it to every
     // window caption. It is also the class of the windows' WM_CLASS, which the menu entry's
@@ -19,7 +70,12 @@ Application::Application(int &argc, char **argv, const QString &title,
     if (translator_.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&translator_);
+    // Both hooks serve every window of the process, so they are set up once, before any widget.
+    QAccessible::installFactory(pictureAccessible);
+    installEventFilter(new ReleaseRouter(this));
 }
+
+Application::~Application() { QAccessible::removeFactory(pictureAccessible); }
 
 bool Application::notify(QObject *receiver, QEvent *event) {
     bool handled = false;

@@ -1,7 +1,5 @@
 #include "platform/picture.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QBitmap>
 #include <QFile>
 #include <QGuiApplication>
@@ -9,23 +7,6 @@
 #include <QPainter>
 
 namespace ltkw {
-namespace {
-
-// What a screen reader is told a picture is: an image button is a push button, any other
-// picture a graphic. Qt asks with each class of an object's ancestry in turn, so every class
-// derived from Picture is covered. Their names are the words on them (accessibleName).
-QAccessibleInterface *pictureAccessible(const QString &className, QObject *object) {
-    auto *widget = qobject_cast<QWidget *>(object);
-    if (widget == nullptr)
-        return nullptr;
-    if (className == QLatin1String("ltkw::ImageButton"))
-        return new QAccessibleWidget(widget, QAccessible::Button);
-    if (className == QLatin1String("ltkw::Picture"))
-        return new QAccessibleWidget(widget, QAccessible::Graphic);
-    return nullptr;
-}
-
-} // namespace
 
 QPixmap loadPicture(const QString &path) {
     if (qApp != nullptr && qApp->devicePixelRatio() > 1 && path.endsWith(QLatin1String(".png"))) {
@@ -40,13 +21,7 @@ QPixmap loadPicture(const QString &path) {
     return QPixmap(path);
 }
 
-Picture::Picture(QWidget *parent) : QWidget(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(pictureAccessible);
-        return true;
-    }();
-    (void)factoryInstalled;
-}
+Picture::Picture(QWidget *parent) : QWidget(parent) {}
 
 void Picture::setPicture(const QPixmap &pixmap) {
     source_ = pixmap;

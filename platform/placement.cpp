@@ -10,11 +10,4 @@ QPoint placeOnScreen(const QRect &screen, QSize size, int heightParts) {
             screen.top() + std::max(free.height() / std::max(heightParts, 1), 0)};
 }
 
-QFont arial(int points, bool bold) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(points);
-    font.setBold(bold);
-    return font;
-}
-
 } // namespace ltkw

@@ -128,6 +128,23 @@ TEST(ShapedImage, TakesOverAnAssignedHolder) {
     EXPECT_EQ(image->writeMask2(), region::write(holder->region));
 }
 
+// The Mask property is the holder itself, read and written as the control's own.
+TEST(ShapedImage, MaskPropertyIsTheHolder) {
+    QWidget form;
+    auto *image = new TShapedImage(&form);
+    image->readMask2(splashOutline());
+    EXPECT_EQ(image->property("Mask").value<TRegionType *>(), image->maskHolder());
+
+    auto *holder = new TRegionType;
+    holder->region = std::vector<region::Rect>{{0, 0, 5, 5}};
+    EXPECT_TRUE(image->setProperty("Mask", QVariant::fromValue(holder)));
+    EXPECT_EQ(image->maskHolder(), holder);
+    EXPECT_EQ(image->property("Mask").value<TRegionType *>(), holder);
+    EXPECT_TRUE(image->setProperty("Mask", QVariant::fromValue<TRegionType *>(nullptr)));
+    EXPECT_EQ(image->property("Mask").value<TRegionType *>(), holder);
+    EXPECT_EQ(image->writeMask2(), region::write(holder->region));
+}
+
 TEST(ShapedImage, LeftDragMovesTheWindowOtherButtonsDoNot) {
     QWidget form;
     form.resize(200, 150);

@@ -32,7 +32,9 @@ using ltkw::test::fileList;
 using ltkw::test::memo;
 using ltkw::test::panel;
 using ltkw::test::DialogAnswers;
+using ltkw::test::Logs;
 using ltkw::test::WorkingDirectory;
+using Viewer = ltkw::test::ShownViewer;
 
 namespace {
 
@@ -119,11 +121,8 @@ TEST(LogWindow, WithoutLogFolderTheCoveredListStillTakesArrowKeys) {
 }
 
 TEST(LogWindow, MouseOpensALogAndBackKeepsSelectionAndText) {
-    WorkingDirectory wd;
-    wd.write("Logboek/een.log", "eerste\r\ntweede\rderde\nvierde");
-    wd.write("Logboek/twee.log", "ander");
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{{"een.log", "eerste\r\ntweede\rderde\nvierde"}, {"twee.log", "ander"}});
+    TLog1 &w = *v.w;
     clickEntry(w, 0);
     EXPECT_EQ(memoText(w), QStringLiteral("eerste\ntweede\nderde\nvierde"));
     EXPECT_EQ(w.memoBytes(), "eerste\r\ntweede\r\nderde\r\nvierde");
@@ -148,10 +147,8 @@ TEST(LogWindow, MouseOpensALogAndBackKeepsSelectionAndText) {
 }
 
 TEST(LogWindow, TheSameTextAgainKeepsTheCaretButEditsAreReplaced) {
-    WorkingDirectory wd;
-    wd.write("Logboek/een.log", "abcdef\nghijkl\n");
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{{"een.log", "abcdef\nghijkl\n"}});
+    TLog1 &w = *v.w;
     clickEntry(w, 0);
     QTextCursor cursor = memo(w)->textCursor();
     cursor.setPosition(9);
@@ -195,17 +192,14 @@ TEST(LogWindow, LoadFailuresReportAndChangeNothing) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        WorkingDirectory wd;
-        wd.write("Logboek/a.log", "eerst");
-        wd.write("Logboek/b.log", "later");
-        TLog1 w;
+        const Viewer v(Logs{{"a.log", "eerst"}, {"b.log", "later"}});
+        TLog1 &w = *v.w;
         w.setMemoCapacity(c.capacity);
-        showWindow(w);
         clickEntry(w, 0);
         QTest::mouseClick(button(w, "Terug"), Qt::LeftButton);
         const QByteArray shownPath = w.currentLogPath();
 
-        const QString bad = wd.file("Logboek/b.log");
+        const QString bad = v.wd.file("Logboek/b.log");
         c.spoil(bad);
         DialogAnswers answers;
         clickEntry(w, 1);
@@ -223,13 +217,11 @@ TEST(LogWindow, LoadFailuresReportAndChangeNothing) {
 }
 
 TEST(LogWindow, ALongSingleLineLoads) {
-    WorkingDirectory wd;
     std::string line;
     for (int i = 0; line.size() < 1'000'000; ++i)
         line += "woord" + std::to_string(i) + ' ';
-    wd.write("Logboek/lang.log", line);
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{{"lang.log", line}});
+    TLog1 &w = *v.w;
     clickEntry(w, 0);
     EXPECT_EQ(memo(w)->document()->characterCount() - 1, static_cast<int>(line.size()));
 }
@@ -252,10 +244,8 @@ void releaseOver(TLog1 &w, Qt::MouseButton b, const QWidget *c, QPoint p = {5, 5
 }
 
 TEST(LogWindow, PressOffsetAndReleaseRouting) {
-    WorkingDirectory wd;
-    wd.write("Logboek/a.log", "tekst");
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{{"a.log", "tekst"}});
+    TLog1 &w = *v.w;
     clickEntry(w, 0);
     const QPoint terugAt = button(w, "Terug")->pos();
     const QPoint stopAt = button(w, "Stop")->pos();
@@ -281,9 +271,8 @@ TEST(LogWindow, PressOffsetAndReleaseRouting) {
 }
 
 TEST(LogWindow, StopEndsTheProgram) {
-    WorkingDirectory wd;
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{});
+    TLog1 &w = *v.w;
     // A left press on Stop ends the program wherever it is released.
     EXPECT_TRUE(endsTheProgram([&] {
         pressOn(w, Qt::LeftButton, button(w, "Stop"));
@@ -295,10 +284,8 @@ TEST(LogWindow, StopEndsTheProgram) {
 // A right or middle release over Stop ends the program wherever the button was pressed: on
 // another image button, on the background, in the memo.
 TEST(LogWindow, RightOrMiddleReleaseOverStopEndsTheProgramWhereverItWasPressed) {
-    WorkingDirectory wd;
-    wd.write("Logboek/a.log", "tekst");
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{{"a.log", "tekst"}});
+    TLog1 &w = *v.w;
     clickEntry(w, 0);
     struct Press {
         const char *where;
@@ -320,10 +307,8 @@ TEST(LogWindow, RightOrMiddleReleaseOverStopEndsTheProgramWhereverItWasPressed) 
 
 // Only the left button opens an entry.
 TEST(LogWindow, RightAndMiddleClicksOnAnEntryOpenNothing) {
-    WorkingDirectory wd;
-    wd.write("Logboek/a.log", "tekst");
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{{"a.log", "tekst"}});
+    TLog1 &w = *v.w;
     const QPoint entry = fileList(w)->visualItemRect(fileList(w)->item(0)).center();
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         QTest::mouseClick(fileList(w)->viewport(), button, {}, entry);
@@ -338,12 +323,10 @@ TEST(LogWindow, RightAndMiddleClicksOnAnEntryOpenNothing) {
 
 // The same text in another file, with other line breaks, keeps the caret where it was.
 TEST(LogWindow, TheSameTextFromAnotherFileKeepsTheCaret) {
-    WorkingDirectory wd;
-    wd.write("Logboek/a.log", "eerste\r\ntweede\r\n");
-    wd.write("Logboek/b.log", "eerste\ntweede\n");
-    wd.write("Logboek/c.log", "eerste\ntweede\nderde");
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{{"a.log", "eerste\r\ntweede\r\n"},
+                        {"b.log", "eerste\ntweede\n"},
+                        {"c.log", "eerste\ntweede\nderde"}});
+    TLog1 &w = *v.w;
     clickEntry(w, 0);
     memo(w)->moveCursor(QTextCursor::End);
     const int end = memo(w)->textCursor().position();
@@ -357,9 +340,8 @@ TEST(LogWindow, TheSameTextFromAnotherFileKeepsTheCaret) {
 
 // The background follows the screen's size, also when only the screen changes.
 TEST(LogWindow, TheBackgroundFollowsTheScreen) {
-    WorkingDirectory wd;
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{});
+    TLog1 &w = *v.w;
     control<TFrame>(w, "Frame1")->resize(10, 10);
     emit w.screen()->geometryChanged(w.screen()->geometry());
     EXPECT_EQ(control<TFrame>(w, "Frame1")->size(), w.screen()->geometry().size());
@@ -381,9 +363,8 @@ TEST(FileList, KeepsTheFolderItCouldNotRead) {
 }
 
 TEST(LogWindow, ScrollBarsBelowThePanelSize) {
-    WorkingDirectory wd;
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{});
+    TLog1 &w = *v.w;
     auto *scroller = w.findChild<QScrollArea *>();
     ASSERT_NE(scroller, nullptr);
     w.resize(500, 800);
@@ -404,7 +385,7 @@ TEST(LogWindow, ScrollBarsBelowThePanelSize) {
 // whole window by the difference. A hidden bar has no range; a shown one scrolls to the
 // background's edge.
 TEST(LogWindow, AHiddenBarScrollsNothing) {
-    ltkw::test::ShownViewer v(ltkw::test::Logs{{QStringLiteral("a.log"), "een\r\ntwee\r\n"}});
+    const Viewer v(Logs{{"a.log", "een\r\ntwee\r\n"}});
     const QSize screen = v.w->screen()->geometry().size();
     auto *scroller = v.w->findChild<QScrollArea *>();
     for (const QSize size : {QSize(screen.width(), screen.height() - 45),
@@ -419,9 +400,8 @@ TEST(LogWindow, AHiddenBarScrollsNothing) {
 }
 
 TEST(LogWindow, TabMovesBetweenListAndMemo) {
-    WorkingDirectory wd;
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{});
+    TLog1 &w = *v.w;
     EXPECT_EQ(QApplication::focusWidget(), fileList(w));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), memo(w));
@@ -479,7 +459,6 @@ TEST(LogWindow, PressHandlersGiveThePressEffect) {
 // The scroll range is the log's screen lines from the start: it does not grow as the memo lays
 // out the paragraphs it scrolls through. Lines of one length wrap alike, so it is exact.
 TEST(LogWindow, TheScrollRangeStaysAsTheLogIsScrolledThrough) {
-    WorkingDirectory wd;
     std::string log;
     for (int i = 0; i < 3000; ++i) {
         char line[128];
@@ -489,10 +468,9 @@ TEST(LogWindow, TheScrollRangeStaysAsTheLogIsScrolledThrough) {
                       i % 40, i, i % 10);
         log += line;
     }
-    wd.write("Logboek/lang.log", log);
     DialogAnswers answers;
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{{"lang.log", log}});
+    TLog1 &w = *v.w;
     clickEntry(w, 0);
     QScrollBar *bar = memo(w)->verticalScrollBar();
     const int range = bar->maximum();
@@ -506,10 +484,8 @@ TEST(LogWindow, TheScrollRangeStaysAsTheLogIsScrolledThrough) {
 
 // Names are drawn 2 pixels from the list's left edge.
 TEST(FileList, NamesStartTwoPixelsFromTheLeft) {
-    WorkingDirectory wd;
-    wd.write("Logboek/H.log", "x");
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{{"H.log", "x"}});
+    TLog1 &w = *v.w;
     QWidget *viewport = fileList(w)->viewport();
     const QImage shot = viewport->grab().toImage();
     const QRect row = fileList(w)->visualItemRect(fileList(w)->item(0));
@@ -545,9 +521,8 @@ namespace {
 
 // A screen reader can say what each picture shows and what each image button does.
 TEST(LogWindow, PicturesAndImageButtonsHaveAccessibleNamesAndRoles) {
-    WorkingDirectory wd;
-    TLog1 w;
-    showWindow(w);
+    const Viewer v(Logs{});
+    TLog1 &w = *v.w;
     struct Expected {
         QWidget *widget;
         const char *name;

@@ -10,16 +10,18 @@
 #include "logbook/LTKW_Res.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "support.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QWindow>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
@@ -48,17 +50,11 @@ const std::map<QString, std::string> kLogs = {
      }()},
 };
 
-void writeLogs(const QDir &folder) {
-    folder.mkpath(QStringLiteral("."));
-    for (const auto &[name, bytes] : kLogs) {
-        QFile f(folder.filePath(name));
-        if (!f.open(QIODevice::WriteOnly) ||
-            f.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-                static_cast<qint64>(bytes.size())) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
-            std::exit(2);
-        }
-    }
+// Puts every log back as it was. Says whether all were written (what failed is reported).
+[[nodiscard]] bool writeLogs(const ltkw::test::WorkingDirectory &work) {
+    for (const auto &[name, bytes] : kLogs)
+        work.write(QStringLiteral("Logboek/") + name, bytes);
+    return !testing::Test::HasFailure();
 }
 
 const Qt::Key kKeys[] = {Qt::Key_A,         Qt::Key_Z,        Qt::Key_Return, Qt::Key_Tab,
@@ -259,7 +255,7 @@ int main(int argc, char **argv) {
             options.events = static_cast<int>(value);
     }
 
-    QTemporaryDir work;
+    const ltkw::test::WorkingDirectory work;
     const QDir root(work.path());
     const QDir logFolder(root.filePath(QStringLiteral("Logboek")));
     root.mkpath(QStringLiteral("opgeslagen"));
@@ -283,7 +279,8 @@ int main(int argc, char **argv) {
     for (int s = 0; s < options.sequences; ++s) {
         const unsigned seed = options.seed + static_cast<unsigned>(s);
         QDir::setCurrent(root.path());
-        writeLogs(logFolder);
+        if (!writeLogs(work))
+            return 2;
         TLog1 window;
         static const QSize sizes[] = {{1000, 800}, {520, 440}, {300, 200}};
         window.resize(sizes[seed % 3]);

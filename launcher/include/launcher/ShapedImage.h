@@ -25,8 +25,9 @@ class TRegionType {
 class TShapedImage : public ltkw::Picture {
     Q_OBJECT
     // The control's properties under their own names; the C++ accessors follow Qt's style
-    // (name(), setName()). Width and Height are not QWidget's width and height: whatever is set,
-    // the control keeps its parent's size.
+    // (name(), setName()). Width and Height read the widget's own size; a size that is set gives
+    // way to the alignment, so a control aligned to the client keeps its parent's size.
+    Q_PROPERTY(TRegionType *Mask READ maskHolder WRITE setMaskHolder)
     Q_PROPERTY(bool Draggable READ draggable WRITE setDraggable)
     Q_PROPERTY(int Top READ top WRITE setTop)
     Q_PROPERTY(int Left READ left WRITE setLeft)
@@ -37,7 +38,6 @@ class TShapedImage : public ltkw::Picture {
 
     explicit TShapedImage(QWidget *parent = nullptr);
     ~TShapedImage() override;
-
 
     [[nodiscard]] int top() const { return y(); }
     [[nodiscard]] int left() const { return x(); }

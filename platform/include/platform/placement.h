@@ -1,7 +1,6 @@
 #pragma once
-// Where the programs' own windows stand, and the font they are drawn in.
+// Where the programs' own windows stand.
 
-#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -12,8 +11,5 @@ namespace ltkw {
 // across, and down by 1/`heightParts` of the height left free (2 centres it; the save dialog
 // stands at a third). A window larger than the screen starts at the screen's edge.
 [[nodiscard]] QPoint placeOnScreen(const QRect &screen, QSize size, int heightParts);
-
-// Arial of the given size, the windows' font; fonts-liberation provides a metric twin.
-[[nodiscard]] QFont arial(int points, bool bold);
 
 } // namespace ltkw
