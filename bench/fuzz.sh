@@ -9,12 +9,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 events=${2:-1000000}
-for target in regionstream logtext; do
+for target in regionstream memo; do
     work=$(mktemp -d)
     cp -r "tests/fuzz/corpus/$target/." "$work/"
     limit=(-max_total_time="$seconds")
     [[ -n ${FUZZ_RUNS:-} ]] && limit=(-runs="$FUZZ_RUNS")
-    build-fuzz/bin/fuzz_$target "${limit[@]}" -max_len=65536 "$work" 2>"$work.log" ||
+    dict=(); [[ -f tests/fuzz/$target.dict ]] && dict=(-dict="tests/fuzz/$target.dict")
+    QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+        build-fuzz/bin/fuzz_$target "${limit[@]}" "${dict[@]}" -max_len=65536 "$work" 2>"$work.log" ||
         { tail -n 40 "$work.log"; echo "fuzz_$target found a failure (inputs in $work)"; exit 1; }
     echo "fuzz_$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work.log"), corpus $(ls "$work" | wc -l) inputs"
     rm -rf "$work" "$work.log"

@@ -346,6 +346,7 @@ std::u16string_view LogDecoder::decode(std::string_view slice) {
     if (buffer_.size() < slice.size())
         buffer_.resize(slice.size());
     char16_t *out = buffer_.data();
+    pieceHoldsDocumentMarks_ = false;
     const auto *p = reinterpret_cast<const unsigned char *>(slice.data());
     const auto *const end = p + slice.size();
     auto lineBreak = [&] {
@@ -399,6 +400,7 @@ std::u16string_view LogDecoder::decode(std::string_view slice) {
             if (b >= 0xE0 && b <= 0xEF && left >= 3 && continues(1) && continues(2)) {
                 const char32_t cp = ((b & 0x0Fu) << 12) | (more(1) << 6) | more(2);
                 if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                    pieceHoldsDocumentMarks_ = pieceHoldsDocumentMarks_ || isDocumentMark(cp);
                     *out++ = static_cast<char16_t>(cp);
                     p += 3;
                     continue;
@@ -427,8 +429,7 @@ LogEncoder::LogEncoder(LogEncoding preferred, bool separatorsAreBreaks)
 
 bool LogEncoder::fitsWindows1252(std::u16string_view text) const {
     for (const char16_t unit : text) {
-        const bool lineBreak =
-            unit == kParagraphSeparator || (unit == kLineSeparator && separatorsAreBreaks_);
+        const bool lineBreak = unit == kLineSeparator && separatorsAreBreaks_;
         if (!lineBreak && !unicodeToWindows1252(unit))
             return false;
     }
@@ -445,7 +446,7 @@ void LogEncoder::append(std::u16string_view text, LogEncoding encoding, std::str
                 out.push_back(static_cast<char>(unit));
             continue;
         }
-        if (unit == kParagraphSeparator || (unit == kLineSeparator && separatorsAreBreaks_)) {
+        if (unit == kLineSeparator && separatorsAreBreaks_) {
             out.append("\r\n");
             continue;
         }

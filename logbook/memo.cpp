@@ -1,16 +1,336 @@
 #include "logbook/memo.h"
 
+#include "core/logfile.h"
+#include "platform/text_view.h"
+
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace ltkw {
+namespace {
+
+// Lines go into the memo's document in paragraphs of many lines each, held together by line
+// separators: a document of a million one-line paragraphs takes seconds to build, one of twenty
+// thousand paragraphs a fraction of that. It shows and edits the same. A log that holds line
+// separators of its own keeps one line to a paragraph, so that its separators stay characters.
+constexpr std::size_t kLinesPerParagraph = 64;
+
+// A mark is told by its format, not by its character: its format is of an object type of the
+// memo's own, which no text of a log carries. Qt drops the object type from the format that
+// typed and pasted text inherits, so text written next to a mark is plain text.
+constexpr int kMarkObject = QTextFormat::UserObject + 0x2029;
+
+// The character each mark shows, for each character a document keeps as its own mark: all
+// three are in every font the memo may use (they are in Windows-1252), so a mark costs no font
+// fallback.
+struct Mark {
+    char16_t character;
+    char16_t shown;
+};
+constexpr Mark kMarks[] = {
+    {kParagraphSeparator, u'\u00B6'}, // pilcrow: the paragraph separator
+    {u'\uFDD0', u'\u2039'},           // single left-pointing angle quotation mark
+    {u'\uFDD1', u'\u203A'},           // single right-pointing angle quotation mark
+};
+
+QChar shownFor(char16_t character) {
+    for (const Mark &m : kMarks)
+        if (m.character == character)
+            return QChar(m.shown);
+    return QChar(character);
+}
+
+QChar characterFor(QChar shown) {
+    for (const Mark &m : kMarks)
+        if (m.shown == shown.unicode())
+            return QChar(m.character);
+    return shown;
+}
+
+const QTextCharFormat &markFormat() {
+    static const QTextCharFormat format = [] {
+        QTextCharFormat f;
+        f.setObjectType(kMarkObject);
+        return f;
+    }();
+    return format;
+}
+
+bool isMark(const QTextFormat &format) { return format.objectType() == kMarkObject; }
+
+// Inserts text that may hold characters a document keeps as its own marks: each goes in as the
+// memo's mark for it. A run of marks goes in at once, and so does the text between them.
+void insertWithMarks(QTextCursor &cursor, std::u16string_view text) {
+    const QTextCharFormat plain;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const bool marks = isDocumentMark(text[start]);
+        std::size_t end = start + 1;
+        while (end < text.size() && isDocumentMark(text[end]) == marks)
+            ++end;
+        const std::u16string_view run = text.substr(start, end - start);
+        if (marks) {
+            QString shown(static_cast<qsizetype>(run.size()), Qt::Uninitialized);
+            for (std::size_t i = 0; i < run.size(); ++i)
+                shown[static_cast<qsizetype>(i)] = shownFor(run[i]);
+            cursor.insertText(shown, markFormat());
+        } else {
+            cursor.insertText(rawQString(run), plain);
+        }
+        start = end;
+    }
+}
+
+// The block's text with each mark given back as the character it stands for.
+QString logText(const QTextBlock &block) {
+    QString text = block.text();
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!isMark(fragment.charFormat()))
+            continue;
+        const int at = fragment.position() - block.position();
+        for (int i = at; i < at + fragment.length(); ++i)
+            text[i] = characterFor(text[i]);
+    }
+    return text;
+}
+
+// Draws the marks in a colour of their own, so that a mark is told from the same character
+// typed. Only the layout gets the colour: the document's text and formats stay as they are.
+class MarkTint : public QSyntaxHighlighter {
+  public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+  protected:
+    void highlightBlock(const QString & /*text*/) override {
+        const QTextBlock block = currentBlock();
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (isMark(fragment.charFormat()))
+                setFormat(fragment.position() - block.position(), fragment.length(), tint());
+        }
+    }
+
+  private:
+    static const QTextCharFormat &tint() {
+        static const QTextCharFormat format = [] {
+            QTextCharFormat f;
+            f.setForeground(QColor(0x1F, 0x5F, 0xBF));
+            f.setBackground(QColor(0xDD, 0xE8, 0xF8));
+            return f;
+        }();
+        return format;
+    }
+};
+
+} // namespace
+
+Memo::~Memo() = default;
+
+void Memo::open(LogFile &log) {
+    // The same text again keeps the caret and scroll position; edits are replaced. The
+    // fingerprint is of the text with its line breaks made one, as the memo shows it.
+    if (loaded_ && !document()->isModified()) {
+        const LogFacts examined = log.examine();
+        const bool sameText =
+            examined.fingerprint == loaded_->fingerprint && examined.encoding == loaded_->encoding;
+        if (!sameText)
+            load(log, examined);
+        return;
+    }
+    // Most logs are UTF-8 without line separators of their own: read once as such.
+    load(log, LogFacts{});
+}
+
+void Memo::load(LogFile &log, const LogFacts &assumed) {
+    // The log is decoded into a new document as it is read; a pass that finds the log to be
+    // other than assumed starts a new one. The memo takes the document only once it is whole:
+    // a failure leaves the memo as it was.
+    std::unique_ptr<QTextDocument> document;
+    std::optional<QTextCursor> cursor;
+    std::optional<LogDecoder> decoder;
+    bool holdsMarks = false;
+    const LogFacts facts = log.readAs(assumed, [&](const LogFacts &as) {
+        cursor.reset();
+        document = newDocument(); // the last pass's document goes first
+        cursor.emplace(document.get());
+        cursor->beginEditBlock();
+        decoder.emplace(as.encoding, as.holdsLineSeparator ? 1 : kLinesPerParagraph);
+        holdsMarks = false;
+        return [&](std::string_view slice) {
+            const std::u16string_view piece = decoder->decode(slice);
+            if (decoder->pieceHoldsDocumentMarks()) {
+                holdsMarks = true;
+                insertWithMarks(*cursor, piece);
+            } else {
+                cursor->insertText(rawQString(piece));
+            }
+        };
+    });
+    cursor->endEditBlock();
+    cursor.reset();
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
+    showDocument(std::move(document), facts, holdsMarks);
+}
+
+std::unique_ptr<QTextDocument> Memo::newDocument() const {
+    auto document = std::make_unique<QTextDocument>();
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    document->setDefaultFont(font());
+    document->setDefaultTextOption(this->document()->defaultTextOption());
+    document->setUndoRedoEnabled(false);
+    return document;
+}
+
+void Memo::showDocument(std::unique_ptr<QTextDocument> document, const LogFacts &facts,
+                        bool holdsMarks) {
+    // Wrapping between words costs time in the square of a word's length: a line of thousands
+    // of characters without a space would hold the window for minutes. Such a log wraps
+    // anywhere instead. The mode must be in place before the memo lays the document out.
+    constexpr std::size_t kLongestWordToWrapBetween = 1000;
+    const auto wrap = facts.longestUnbrokenRun > kLongestWordToWrapBetween
+                          ? QTextOption::WrapAnywhere
+                          : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    // The memo applies its own wrap mode to every document it holds, and lays the document out
+    // again when the mode changes. The mode changes while the memo holds an empty stand-in:
+    // on the old document a mode that wraps between words takes minutes for a log of one huge
+    // word, and so it would on the new one.
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(wrap);
+    document->setDefaultTextOption(option);
+    if (tint_ != nullptr)
+        tint_->setDocument(nullptr);
+    QTextDocument *old = this->document();
+    const bool oldIsOurs = old->parent() == this; // the memo frees only the one it made
+    setDocument(nullptr);
+    setWordWrapMode(wrap);
+    document->setParent(this);
+    setDocument(document.release());
+    if (oldIsOurs)
+        delete old;
+    moveCursor(QTextCursor::Start);
+    loaded_ = facts;
+    if (holdsMarks)
+        tintMarks();
+    if (!facts.holdsLineSeparator)
+        estimateScrollRange(kLinesPerParagraph);
+}
+
+void Memo::estimateScrollRange(std::size_t linesPerParagraph) {
+    // The memo's scroll range counts the screen lines of the paragraphs laid out so far and one
+    // for each paragraph not yet laid out, so it would grow sixty-fold as a long log is
+    // scrolled through. Every paragraph is given its screen lines at once instead: its log
+    // lines times the screen lines per log line of the first paragraph, laid out now. For the
+    // even lines of a log that is exact; a paragraph laid out later corrects its own count.
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document()->documentLayout());
+    const QTextBlock first = document()->firstBlock();
+    if (layout == nullptr || document()->blockCount() < 2)
+        return;
+    layout->ensureBlockLayout(first);
+    const double screenLinesPerLine = first.lineCount() / static_cast<double>(linesPerParagraph);
+    const QTextBlock last = document()->lastBlock();
+    for (QTextBlock block = first.next(); block.isValid(); block = block.next()) {
+        // Every paragraph but the last holds the full number of log lines.
+        const std::size_t lines =
+            block == last ? static_cast<std::size_t>(block.text().count(QChar(kLineSeparator))) + 1
+                          : linesPerParagraph;
+        block.setLineCount(std::max(
+            1, static_cast<int>(std::lround(static_cast<double>(lines) * screenLinesPerLine))));
+    }
+    emit layout->documentSizeChanged(layout->documentSize());
+}
+
+void Memo::tintMarks() {
+    if (tint_ == nullptr)
+        tint_ = new MarkTint(this);
+    if (tint_->document() != document())
+        tint_->setDocument(document());
+}
+
+void Memo::clearLog() {
+    clear();
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    loaded_.reset();
+}
+
+bool Memo::holdsText() const { return !document()->isEmpty(); }
+
+void Memo::encode(const std::function<void(std::string_view)> &sink) const {
+    const QTextDocument *doc = document();
+    const LogFacts facts = loaded_.value_or(LogFacts{});
+    // Line separators in the memo stand for line breaks, unless the log itself held them.
+    const LogEncoder encoder(facts.encoding, !facts.holdsLineSeparator);
+    encoder.encode(
+        [doc](const auto &paragraph) {
+            for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+                const QString text = logText(block);
+                paragraph(utf16View(text));
+            }
+        },
+        sink);
+}
+
+std::string Memo::bytes() const {
+    std::string bytes;
+    encode([&](std::string_view piece) { bytes.append(piece); });
+    return bytes;
+}
+
+QString Memo::clipboardText(int from, int to) const {
+    // As Qt's own copy gives it, line breaks between and inside paragraphs as LF, but every
+    // other character as the memo shows it: Qt's would make no-break spaces plain spaces.
+    QString text;
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const int start = block.position();
+        const int separator = start + block.length() - 1; // where the paragraph break lies
+        const int first = std::max(from, start);
+        const int last = std::min(to, separator);
+        if (first < last)
+            text += logText(block).mid(first - start, last - first);
+        if (to > separator && separator >= from)
+            text += u'\n';
+    }
+    text.replace(QChar(kLineSeparator), u'\n');
+    return text;
+}
+
+QMimeData *Memo::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    auto *data = new QMimeData;
+    data->setText(clipboardText(cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
+}
 
 bool Memo::canInsertFromMimeData(const QMimeData *source) const {
     return source != nullptr && QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 void Memo::insertFromMimeData(const QMimeData *source) {
-    if (canInsertFromMimeData(source))
+    if (!canInsertFromMimeData(source))
+        return;
+    const QString text = source->text();
+    const std::u16string_view units = utf16View(text);
+    if (std::none_of(units.begin(), units.end(), [](char16_t c) { return isDocumentMark(c); })) {
         QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    insertWithMarks(cursor, units);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    tintMarks();
+    ensureCursorVisible();
 }
 
 } // namespace ltkw

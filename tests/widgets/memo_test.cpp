@@ -1,0 +1,199 @@
+// The characters a text document keeps as its own marks (U+2029, U+FDD0, U+FDD1) in logs opened
+// and saved through the real window, edits around them, and what the clipboard gets.
+
+#include "logbook/LTKW_Res.h"
+#include "logbook/log_printer.h"
+#include "logbook/memo.h"
+#include "saved_log.h"
+#include "viewer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using ltkw::test::button;
+using ltkw::test::DialogAnswers;
+using ltkw::test::fileList;
+using ltkw::test::memo;
+using ltkw::test::WorkingDirectory;
+
+namespace {
+
+const std::string kPs = "\xE2\x80\xA9";   // paragraph separator
+const std::string kFdd0 = "\xEF\xB7\x90"; // the frame marks of a text document
+const std::string kFdd1 = "\xEF\xB7\x91";
+const std::string kLs = "\xE2\x80\xA8"; // line separator
+const std::string kNbsp = "\xC2\xA0";
+const std::string kPilcrow = "\xC2\xB6"; // the character itself, typed
+
+std::string times(const std::string &piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += piece;
+    return out;
+}
+
+// How many marks the memo shows: the characters that stand for the three.
+qsizetype marksShown(const ltkw::Memo &m) {
+    const QString text = m.document()->toRawText();
+    return text.count(QChar(0x00B6)) + text.count(QChar(0x2039)) + text.count(QChar(0x203A));
+}
+
+// Types text the way a keyboard would.
+void type(QWidget *widget, const QString &text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+// A shown window over a log folder holding one log, and a save dialog that answers a file name.
+struct Window {
+    WorkingDirectory wd;
+    bool folderMade = QDir(wd.path()).mkpath(QStringLiteral("Logboek")); // before the window
+    DialogAnswers answers;
+    TLog1 w;
+
+    Window() { answers.saveAs = wd.file(QStringLiteral("opgeslagen.log")); }
+    void open(const std::string &log, std::size_t sliceBytes = ltkw::kSliceBytes) {
+        wd.write(QStringLiteral("Logboek/log.log"), log);
+        w.setSliceBytes(sliceBytes);
+        fileList(w)->reread();
+        fileList(w)->setCurrentRow(0);
+    }
+    std::string save() {
+        QTest::mouseClick(button(w, "opnieuw_opslaan"), Qt::LeftButton, {}, QPoint(5, 5));
+        return ltkw::test::readAll(answers.saveAs);
+    }
+};
+
+TEST(MemoMarks, LogsHoldingDocumentMarksOpenShowAndSaveByteForByte) {
+    struct Case {
+        const char *what;
+        std::string log;
+        int marks;
+        int lines; // as the memo shows them and printing counts them; 0: wrapped, not counted
+    };
+    const Case cases[] = {
+        {"a paragraph separator alone", kPs, 1, 1},
+        {"U+FDD0 alone", kFdd0, 1, 1},
+        {"U+FDD1 alone", kFdd1, 1, 1},
+        {"the three among words and CR LF",
+         "een" + kPs + "twee\r\ndrie" + kFdd0 + "vier" + kFdd1 + "vijf\r\n", 3, 2},
+        {"beside line breaks of every kind", "\r\n" + kPs + "\r" + kFdd0 + "\n" + kFdd1 + "\r\n", 3,
+         4},
+        {"beside line separators of the log's own",
+         kLs + kPs + kFdd0 + kLs + kFdd1 + "x" + kLs + "\r\n" + kPs, 4, 5},
+        {"a log that is all paragraph separators", times(kPs, 2000), 2000, 0},
+        {"a log that is all U+FDD0", times(kFdd0, 2000), 2000, 0},
+        {"a log that is all U+FDD1", times(kFdd1, 2000), 2000, 0},
+        {"many lines of them, grouped into paragraphs",
+         times("a" + kPs + "b" + kFdd1 + "\r\n", 200), 400, 200},
+        {"a Windows-1252 log, whose bytes are no marks", kPs + kFdd0 + "\xE9\r\n", 0, 1},
+    };
+    Window win;
+    ltkw::test::showViewer(win.w);
+    for (const Case &c : cases) {
+        // Small slices put every mark on a slice boundary somewhere; one slice takes it whole.
+        for (const std::size_t sliceBytes :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, ltkw::kSliceBytes}) {
+            SCOPED_TRACE(std::string(c.what) + ", slices of " + std::to_string(sliceBytes));
+            win.open(c.log, sliceBytes);
+            ltkw::Memo &m = *memo(win.w);
+            EXPECT_EQ(marksShown(m), c.marks);
+            if (c.lines > 0) {
+                EXPECT_EQ(ltkw::memoLines(m).size(), c.lines);
+            }
+            // Lone CRs and LFs come back as CR LF; every other byte as it was.
+            EXPECT_EQ(win.save(), ltkw::test::expectedSavedBytes(c.log));
+        }
+    }
+    EXPECT_TRUE(win.answers.errorTexts().isEmpty());
+}
+
+TEST(MemoMarks, EachMarkShowsAsItsOwnCharacterOnItsLine) {
+    Window win;
+    ltkw::test::showViewer(win.w);
+    win.open("een" + kPs + "twee\r\ndrie" + kFdd0 + "vier" + kFdd1 + "vijf\r\n");
+    ltkw::Memo &m = *memo(win.w);
+    // Two lines as the log has, with a pilcrow and angle marks where it has the three.
+    EXPECT_EQ(ltkw::memoLines(m), QStringList({QStringLiteral("een\u00B6twee"),
+                                               QStringLiteral("drie\u2039vier\u203Avijf")}));
+}
+
+TEST(MemoMarks, EditsAroundMarksSaveAsTheUserSeesThem) {
+    Window win;
+    ltkw::test::showViewer(win.w);
+    win.open("a" + kPs + "b");
+    ltkw::Memo &m = *memo(win.w);
+    m.setFocus();
+    QTextCursor cursor = m.textCursor();
+    cursor.setPosition(2); // just after the mark
+    m.setTextCursor(cursor);
+    // Typed text next to a mark is plain text, a typed pilcrow among it.
+    type(&m, QStringLiteral("x\u00B6"));
+    EXPECT_EQ(win.save(), "a" + kPs + "x" + kPilcrow + "b");
+    // A line break typed after the mark is a line break; Backspace takes the mark away.
+    cursor.setPosition(2);
+    m.setTextCursor(cursor);
+    QTest::keyClick(&m, Qt::Key_Return);
+    EXPECT_EQ(win.save(), "a" + kPs + "\r\nx" + kPilcrow + "b");
+    cursor.setPosition(2);
+    m.setTextCursor(cursor);
+    QTest::keyClick(&m, Qt::Key_Backspace);
+    EXPECT_EQ(win.save(), "a\r\nx" + kPilcrow + "b");
+    // Pasting the three makes marks of them again, wherever they come from.
+    QApplication::clipboard()->setText(QStringLiteral("<\u2029\uFDD0\uFDD1>"));
+    cursor.movePosition(QTextCursor::End);
+    m.setTextCursor(cursor);
+    m.paste();
+    EXPECT_EQ(win.save(), "a\r\nx" + kPilcrow + "b<" + kPs + kFdd0 + kFdd1 + ">");
+    // Undo takes the paste back.
+    m.undo();
+    EXPECT_EQ(win.save(), "a\r\nx" + kPilcrow + "b");
+}
+
+// The memo's copy as a drag gets it.
+struct DragSource : ltkw::Memo {
+    using ltkw::Memo::createMimeDataFromSelection;
+};
+
+TEST(MemoClipboard, CopyCutAndDragGiveTheCharactersShown) {
+    const std::string log = "10" + kNbsp + "km" + kPs + "\r\nnaar" + kFdd0 + kLs + "huis\r\n";
+    const QString expected = QStringLiteral("10\u00A0km\u2029\nnaar\uFDD0\nhuis\n");
+    Window win;
+    ltkw::test::showViewer(win.w);
+    win.open(log);
+    ltkw::Memo &m = *memo(win.w);
+    m.setFocus();
+    m.selectAll();
+    QTest::keyClick(&m, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+    // Part of a line, from within one paragraph into the next.
+    QTextCursor part = m.textCursor();
+    part.setPosition(3);
+    part.setPosition(7, QTextCursor::KeepAnchor);
+    m.setTextCursor(part);
+    QTest::keyClick(&m, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("km\u2029\n"));
+    m.selectAll();
+    QTest::keyClick(&m, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+    EXPECT_FALSE(m.holdsText());
+
+    DragSource source;
+    source.setPlainText(QStringLiteral("10\u00A0km"));
+    source.selectAll();
+    const std::unique_ptr<QMimeData> dragged(source.createMimeDataFromSelection());
+    EXPECT_EQ(dragged->text(), QStringLiteral("10\u00A0km"));
+}
+
+} // namespace
