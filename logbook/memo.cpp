@@ -89,9 +89,12 @@ void insertWithMarks(QTextCursor &cursor, std::u16string_view text) {
     }
 }
 
-// The block's text with each mark given back as the character it stands for.
-QString logText(const QTextBlock &block) {
+// The block's text with each mark given back as the character it stands for. Only a document
+// that may hold marks has its blocks looked through.
+QString logText(const QTextBlock &block, bool mayHoldMarks) {
     QString text = block.text();
+    if (!mayHoldMarks)
+        return text;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!isMark(fragment.charFormat()))
@@ -256,6 +259,8 @@ void Memo::tintMarks() {
         tint_->setDocument(document());
 }
 
+bool Memo::mayHoldMarks() const { return tint_ != nullptr && tint_->document() == document(); }
+
 void Memo::clearLog() {
     clear();
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -269,10 +274,11 @@ void Memo::encode(const std::function<void(std::string_view)> &sink) const {
     const LogFacts facts = loaded_.value_or(LogFacts{});
     // Line separators in the memo stand for line breaks, unless the log itself held them.
     const LogEncoder encoder(facts.encoding, !facts.holdsLineSeparator);
+    const bool marks = mayHoldMarks();
     encoder.encode(
-        [doc](const auto &paragraph) {
+        [doc, marks](const auto &paragraph) {
             for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-                const QString text = logText(block);
+                const QString text = logText(block, marks);
                 paragraph(utf16View(text));
             }
         },
@@ -296,7 +302,7 @@ QString Memo::clipboardText(int from, int to) const {
         const int first = std::max(from, start);
         const int last = std::min(to, separator);
         if (first < last)
-            text += logText(block).mid(first - start, last - first);
+            text += logText(block, mayHoldMarks()).mid(first - start, last - first);
         if (to > separator && separator >= from)
             text += u'\n';
     }

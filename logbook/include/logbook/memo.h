@@ -67,8 +67,10 @@ class Memo : public QPlainTextEdit {
     void showDocument(std::unique_ptr<QTextDocument> document, const LogFacts &facts,
                       bool holdsMarks);
     void estimateScrollRange(std::size_t linesPerParagraph);
-    // Tints the marks of the memo's document (from now on, as it is edited).
+    // Tints the marks of the memo's document (from now on, as it is edited). Every way a mark
+    // comes into a document calls it, so a document without a tint holds no mark.
     void tintMarks();
+    [[nodiscard]] bool mayHoldMarks() const;
 
     std::optional<LogFacts> loaded_;
     QSyntaxHighlighter *tint_ = nullptr; // made for the first document that holds a mark
