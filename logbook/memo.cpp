@@ -23,70 +23,58 @@ namespace {
 // separators of its own keeps one line to a paragraph, so that its separators stay characters.
 constexpr std::size_t kLinesPerParagraph = 64;
 
-// A mark is told by its format, not by its character: its format is of an object type of the
-// memo's own, which no text of a log carries. Qt drops the object type from the format that
-// typed and pasted text inherits, so text written next to a mark is plain text.
-constexpr int kMarkObject = QTextFormat::UserObject + 0x2029;
-
-// The character each mark shows, for each character a document keeps as its own mark: all
-// three are in every font the memo may use (they are in Windows-1252), so a mark costs no font
-// fallback.
+// Each character a document keeps as its own mark goes into the memo's document as a stand-in:
+// a lone low surrogate, which no log's text can hold (its decoder gives surrogates only in
+// pairs) and which the layout draws as the replacement character. A stand-in is a character
+// like any other to the document, so marks cost nothing in its structure, and text typed next
+// to one is plain text. A tint tells the three apart, and a mark from a U+FFFD of the log.
 struct Mark {
     char16_t character;
-    char16_t shown;
+    char16_t standIn;
+    QColor tint;
 };
-constexpr Mark kMarks[] = {
-    {kParagraphSeparator, u'\u00B6'}, // pilcrow: the paragraph separator
-    {u'\uFDD0', u'\u2039'},           // single left-pointing angle quotation mark
-    {u'\uFDD1', u'\u203A'},           // single right-pointing angle quotation mark
+const Mark kMarks[] = {
+    {kParagraphSeparator, u'\xDC00', QColor(0xBF, 0xD7, 0xFF)},
+    {u'\uFDD0', u'\xDC01', QColor(0xC6, 0xF0, 0xC0)},
+    {u'\uFDD1', u'\xDC02', QColor(0xF4, 0xCC, 0xF0)},
 };
 
-QChar shownFor(char16_t character) {
+const Mark *markStoodInBy(QChar unit) {
     for (const Mark &m : kMarks)
-        if (m.character == character)
-            return QChar(m.shown);
-    return QChar(character);
+        if (m.standIn == unit.unicode())
+            return &m;
+    return nullptr;
 }
 
-QChar characterFor(QChar shown) {
-    for (const Mark &m : kMarks)
-        if (m.shown == shown.unicode())
-            return QChar(m.character);
-    return shown;
-}
-
-const QTextCharFormat &markFormat() {
-    static const QTextCharFormat format = [] {
-        QTextCharFormat f;
-        f.setObjectType(kMarkObject);
-        return f;
-    }();
-    return format;
-}
-
-bool isMark(const QTextFormat &format) { return format.objectType() == kMarkObject; }
-
-// Inserts text that may hold characters a document keeps as its own marks: each goes in as the
-// memo's mark for it. A run of marks goes in at once, and so does the text between them.
-void insertWithMarks(QTextCursor &cursor, std::u16string_view text) {
-    const QTextCharFormat plain;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const bool marks = isDocumentMark(text[start]);
-        std::size_t end = start + 1;
-        while (end < text.size() && isDocumentMark(text[end]) == marks)
-            ++end;
-        const std::u16string_view run = text.substr(start, end - start);
-        if (marks) {
-            QString shown(static_cast<qsizetype>(run.size()), Qt::Uninitialized);
-            for (std::size_t i = 0; i < run.size(); ++i)
-                shown[static_cast<qsizetype>(i)] = shownFor(run[i]);
-            cursor.insertText(shown, markFormat());
-        } else {
-            cursor.insertText(rawQString(run), plain);
+// Text as the memo's document holds it: each of the three as its stand-in. A lone surrogate,
+// which only a paste could bring, becomes U+FFFD, as a save would write it: nothing from
+// outside can pass for a mark.
+QString documentText(std::u16string_view text) {
+    QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char16_t unit = text[i];
+        if (isDocumentMark(unit)) {
+            for (const Mark &m : kMarks)
+                if (m.character == unit)
+                    unit = m.standIn;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+                   QChar::isLowSurrogate(text[i + 1])) {
+            out[static_cast<qsizetype>(i)] = QChar(unit);
+            unit = text[++i];
+        } else if (QChar::isSurrogate(unit)) {
+            unit = u'\uFFFD';
         }
-        start = end;
+        out[static_cast<qsizetype>(i)] = QChar(unit);
     }
+    return out;
+}
+
+bool holdsDocumentMarks(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return isDocumentMark(c); });
+}
+
+bool holdsSurrogates(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return QChar::isSurrogate(c); });
 }
 
 // The block's text with each mark given back as the character it stands for. Only a document
@@ -95,42 +83,33 @@ QString logText(const QTextBlock &block, bool mayHoldMarks) {
     QString text = block.text();
     if (!mayHoldMarks)
         return text;
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (!isMark(fragment.charFormat()))
-            continue;
-        const int at = fragment.position() - block.position();
-        for (int i = at; i < at + fragment.length(); ++i)
-            text[i] = characterFor(text[i]);
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i).isLowSurrogate())
+            if (const Mark *m = markStoodInBy(text.at(i)))
+                text[i] = QChar(m->character);
     return text;
 }
 
-// Draws the marks in a colour of their own, so that a mark is told from the same character
-// typed. Only the layout gets the colour: the document's text and formats stay as they are.
+// Draws each mark on a colour of its own. Only the layout gets the colour: the document's text
+// and formats stay as they are. A paragraph with a great many marks has only its first ones
+// tinted, so that its layout stays quick.
 class MarkTint : public QSyntaxHighlighter {
   public:
     using QSyntaxHighlighter::QSyntaxHighlighter;
 
   protected:
-    void highlightBlock(const QString & /*text*/) override {
-        const QTextBlock block = currentBlock();
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (isMark(fragment.charFormat()))
-                setFormat(fragment.position() - block.position(), fragment.length(), tint());
+    void highlightBlock(const QString &text) override {
+        constexpr int kMostTinted = 4096;
+        int tinted = 0;
+        for (qsizetype i = 0; i < text.size() && tinted < kMostTinted; ++i) {
+            const Mark *m = markStoodInBy(text.at(i));
+            if (m == nullptr)
+                continue;
+            QTextCharFormat format;
+            format.setBackground(m->tint);
+            setFormat(static_cast<int>(i), 1, format);
+            ++tinted;
         }
-    }
-
-  private:
-    static const QTextCharFormat &tint() {
-        static const QTextCharFormat format = [] {
-            QTextCharFormat f;
-            f.setForeground(QColor(0x1F, 0x5F, 0xBF));
-            f.setBackground(QColor(0xDD, 0xE8, 0xF8));
-            return f;
-        }();
-        return format;
     }
 };
 
@@ -172,7 +151,7 @@ void Memo::load(LogFile &log, const LogFacts &assumed) {
             const std::u16string_view piece = decoder->decode(slice);
             if (decoder->pieceHoldsDocumentMarks()) {
                 holdsMarks = true;
-                insertWithMarks(*cursor, piece);
+                cursor->insertText(documentText(piece));
             } else {
                 cursor->insertText(rawQString(piece));
             }
@@ -325,17 +304,19 @@ void Memo::insertFromMimeData(const QMimeData *source) {
     if (!canInsertFromMimeData(source))
         return;
     const QString text = source->text();
-    const std::u16string_view units = utf16View(text);
-    if (std::none_of(units.begin(), units.end(), [](char16_t c) { return isDocumentMark(c); })) {
+    const bool marks = holdsDocumentMarks(utf16View(text));
+    if (!marks && !holdsSurrogates(utf16View(text))) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
+    // As Qt's own paste inserts plain text: at the caret, over the selection, one undo step.
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
-    insertWithMarks(cursor, units);
+    cursor.insertText(documentText(utf16View(text)));
     cursor.endEditBlock();
     setTextCursor(cursor);
-    tintMarks();
+    if (marks)
+        tintMarks();
     ensureCursorVisible();
 }
 

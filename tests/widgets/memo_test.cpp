@@ -32,19 +32,13 @@ const std::string kFdd0 = "\xEF\xB7\x90"; // the frame marks of a text document
 const std::string kFdd1 = "\xEF\xB7\x91";
 const std::string kLs = "\xE2\x80\xA8"; // line separator
 const std::string kNbsp = "\xC2\xA0";
-const std::string kPilcrow = "\xC2\xB6"; // the character itself, typed
+const std::string kReplacement = "\xEF\xBF\xBD"; // U+FFFD, which a mark looks like
 
 std::string times(const std::string &piece, int n) {
     std::string out;
     for (int i = 0; i < n; ++i)
         out += piece;
     return out;
-}
-
-// How many marks the memo shows: the characters that stand for the three.
-qsizetype marksShown(const ltkw::Memo &m) {
-    const QString text = m.document()->toRawText();
-    return text.count(QChar(0x00B6)) + text.count(QChar(0x2039)) + text.count(QChar(0x203A));
 }
 
 // Types text the way a keyboard would.
@@ -79,25 +73,25 @@ TEST(MemoMarks, LogsHoldingDocumentMarksOpenShowAndSaveByteForByte) {
     struct Case {
         const char *what;
         std::string log;
-        int marks;
         int lines; // as the memo shows them and printing counts them; 0: wrapped, not counted
     };
     const Case cases[] = {
-        {"a paragraph separator alone", kPs, 1, 1},
-        {"U+FDD0 alone", kFdd0, 1, 1},
-        {"U+FDD1 alone", kFdd1, 1, 1},
+        {"a paragraph separator alone", kPs, 1},
+        {"U+FDD0 alone", kFdd0, 1},
+        {"U+FDD1 alone", kFdd1, 1},
         {"the three among words and CR LF",
-         "een" + kPs + "twee\r\ndrie" + kFdd0 + "vier" + kFdd1 + "vijf\r\n", 3, 2},
-        {"beside line breaks of every kind", "\r\n" + kPs + "\r" + kFdd0 + "\n" + kFdd1 + "\r\n", 3,
+         "een" + kPs + "twee\r\ndrie" + kFdd0 + "vier" + kFdd1 + "vijf\r\n", 2},
+        {"beside line breaks of every kind", "\r\n" + kPs + "\r" + kFdd0 + "\n" + kFdd1 + "\r\n",
          4},
         {"beside line separators of the log's own",
-         kLs + kPs + kFdd0 + kLs + kFdd1 + "x" + kLs + "\r\n" + kPs, 4, 5},
-        {"a log that is all paragraph separators", times(kPs, 2000), 2000, 0},
-        {"a log that is all U+FDD0", times(kFdd0, 2000), 2000, 0},
-        {"a log that is all U+FDD1", times(kFdd1, 2000), 2000, 0},
+         kLs + kPs + kFdd0 + kLs + kFdd1 + "x" + kLs + "\r\n" + kPs, 5},
+        {"a log that is all paragraph separators", times(kPs, 30), 1},
+        {"a log that is all U+FDD0", times(kFdd0, 30), 1},
+        {"a log that is all U+FDD1", times(kFdd1, 30), 1},
+        {"a long line of nothing but the three", times(kPs + kFdd0 + kFdd1, 20000), 0},
         {"many lines of them, grouped into paragraphs",
-         times("a" + kPs + "b" + kFdd1 + "\r\n", 200), 400, 200},
-        {"a Windows-1252 log, whose bytes are no marks", kPs + kFdd0 + "\xE9\r\n", 0, 1},
+         times("a" + kPs + "b" + kFdd1 + "\r\n", 200), 200},
+        {"a Windows-1252 log, whose bytes are no marks", kPs + kFdd0 + "\xE9\r\n", 1},
     };
     Window win;
     ltkw::test::showViewer(win.w);
@@ -108,7 +102,6 @@ TEST(MemoMarks, LogsHoldingDocumentMarksOpenShowAndSaveByteForByte) {
             SCOPED_TRACE(std::string(c.what) + ", slices of " + std::to_string(sliceBytes));
             win.open(c.log, sliceBytes);
             ltkw::Memo &m = *memo(win.w);
-            EXPECT_EQ(marksShown(m), c.marks);
             if (c.lines > 0) {
                 EXPECT_EQ(ltkw::memoLines(m).size(), c.lines);
             }
@@ -124,9 +117,16 @@ TEST(MemoMarks, EachMarkShowsAsItsOwnCharacterOnItsLine) {
     ltkw::test::showViewer(win.w);
     win.open("een" + kPs + "twee\r\ndrie" + kFdd0 + "vier" + kFdd1 + "vijf\r\n");
     ltkw::Memo &m = *memo(win.w);
-    // Two lines as the log has, with a pilcrow and angle marks where it has the three.
-    EXPECT_EQ(ltkw::memoLines(m), QStringList({QStringLiteral("een\u00B6twee"),
-                                               QStringLiteral("drie\u2039vier\u203Avijf")}));
+    // Two lines as the log has, each mark one character in its place, the three told apart.
+    const QStringList lines = ltkw::memoLines(m);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].size(), 8);
+    EXPECT_TRUE(lines[0].startsWith(u"een") && lines[0].endsWith(u"twee"));
+    EXPECT_EQ(lines[1].size(), 14);
+    EXPECT_TRUE(lines[1].startsWith(u"drie") && lines[1].endsWith(u"vijf"));
+    EXPECT_EQ(lines[1].mid(5, 4), QStringLiteral("vier"));
+    const QChar marks[] = {lines[0][3], lines[1][4], lines[1][9]};
+    EXPECT_TRUE(marks[0] != marks[1] && marks[1] != marks[2] && marks[0] != marks[2]);
 }
 
 TEST(MemoMarks, EditsAroundMarksSaveAsTheUserSeesThem) {
@@ -138,27 +138,28 @@ TEST(MemoMarks, EditsAroundMarksSaveAsTheUserSeesThem) {
     QTextCursor cursor = m.textCursor();
     cursor.setPosition(2); // just after the mark
     m.setTextCursor(cursor);
-    // Typed text next to a mark is plain text, a typed pilcrow among it.
-    type(&m, QStringLiteral("x\u00B6"));
-    EXPECT_EQ(win.save(), "a" + kPs + "x" + kPilcrow + "b");
+    // Typed text next to a mark is plain text, a typed replacement character (as a mark
+    // looks) among it.
+    type(&m, QStringLiteral("x\uFFFD"));
+    EXPECT_EQ(win.save(), "a" + kPs + "x" + kReplacement + "b");
     // A line break typed after the mark is a line break; Backspace takes the mark away.
     cursor.setPosition(2);
     m.setTextCursor(cursor);
     QTest::keyClick(&m, Qt::Key_Return);
-    EXPECT_EQ(win.save(), "a" + kPs + "\r\nx" + kPilcrow + "b");
+    EXPECT_EQ(win.save(), "a" + kPs + "\r\nx" + kReplacement + "b");
     cursor.setPosition(2);
     m.setTextCursor(cursor);
     QTest::keyClick(&m, Qt::Key_Backspace);
-    EXPECT_EQ(win.save(), "a\r\nx" + kPilcrow + "b");
+    EXPECT_EQ(win.save(), "a\r\nx" + kReplacement + "b");
     // Pasting the three makes marks of them again, wherever they come from.
     QApplication::clipboard()->setText(QStringLiteral("<\u2029\uFDD0\uFDD1>"));
     cursor.movePosition(QTextCursor::End);
     m.setTextCursor(cursor);
     m.paste();
-    EXPECT_EQ(win.save(), "a\r\nx" + kPilcrow + "b<" + kPs + kFdd0 + kFdd1 + ">");
+    EXPECT_EQ(win.save(), "a\r\nx" + kReplacement + "b<" + kPs + kFdd0 + kFdd1 + ">");
     // Undo takes the paste back.
     m.undo();
-    EXPECT_EQ(win.save(), "a\r\nx" + kPilcrow + "b");
+    EXPECT_EQ(win.save(), "a\r\nx" + kReplacement + "b");
 }
 
 // The memo's copy as a drag gets it.

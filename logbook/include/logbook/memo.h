@@ -22,11 +22,11 @@ class LogFile;
 // own, gives its text back for a save exactly as it holds it, and knows what it was loaded with.
 //
 // A text document keeps U+2029, U+FDD0 and U+FDD1 as its own paragraph and frame marks, so a log
-// holding them cannot go into it as it is. The memo shows each as a visible mark (a pilcrow, a
-// single left or right angle quotation mark, tinted): a character with a format of its own that
-// the log's text can never carry, so the mark never collides with a character of the log, and
-// typing next to a mark never makes one. Saving, copying and dragging give each mark back as
-// the character it stands for; pasting one of the three makes a mark again.
+// holding them cannot go into it as it is. The memo shows each as a visible mark: the
+// replacement character on a tint of its own (blue, green, pink), held in the document as a
+// stand-in that no log's text can hold, so it never collides with a character of the log.
+// Saving, copying and dragging give each mark back as the character it stands for; pasting
+// one of the three makes a mark again.
 //
 // The clipboard gets the text as shown: no-break spaces stay no-break spaces, line breaks are LF.
 // With nothing on the clipboard or in the selection (no program owns them), Qt hands the editor
