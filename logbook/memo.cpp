@@ -25,7 +25,8 @@ constexpr std::size_t kLinesPerParagraph = 64;
 
 // Each character a document keeps as its own mark goes into the memo's document as a stand-in:
 // a lone low surrogate, which no log's text can hold (its decoder gives surrogates only in
-// pairs) and which the layout draws as the replacement character. A stand-in is a character
+// pairs, and a paste's lone ones become U+FFFD) and which the layout draws as the replacement
+// character. A stand-in is a character
 // like any other to the document, so marks cost nothing in its structure, and text typed next
 // to one is plain text. A tint tells the three apart, and a mark from a U+FFFD of the log.
 struct Mark {
@@ -39,7 +40,12 @@ const Mark kMarks[] = {
     {u'\uFDD1', u'\xDC02', QColor(0xF4, 0xCC, 0xF0)},
 };
 
-const Mark *markStoodInBy(QChar unit) {
+// The mark whose stand-in is at `i`, if one is: a low surrogate that is not the second half of
+// a pair (U+10000, say, is the pair D800 DC00).
+const Mark *markAt(const QString &text, qsizetype i) {
+    const QChar unit = text.at(i);
+    if (!unit.isLowSurrogate() || (i > 0 && text.at(i - 1).isHighSurrogate()))
+        return nullptr;
     for (const Mark &m : kMarks)
         if (m.standIn == unit.unicode())
             return &m;
@@ -84,9 +90,8 @@ QString logText(const QTextBlock &block, bool mayHoldMarks) {
     if (!mayHoldMarks)
         return text;
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (text.at(i).isLowSurrogate())
-            if (const Mark *m = markStoodInBy(text.at(i)))
-                text[i] = QChar(m->character);
+        if (const Mark *m = markAt(text, i))
+            text[i] = QChar(m->character);
     return text;
 }
 
@@ -102,7 +107,7 @@ class MarkTint : public QSyntaxHighlighter {
         constexpr int kMostTinted = 4096;
         int tinted = 0;
         for (qsizetype i = 0; i < text.size() && tinted < kMostTinted; ++i) {
-            const Mark *m = markStoodInBy(text.at(i));
+            const Mark *m = markAt(text, i);
             if (m == nullptr)
                 continue;
             QTextCharFormat format;

@@ -91,6 +91,9 @@ TEST(MemoMarks, LogsHoldingDocumentMarksOpenShowAndSaveByteForByte) {
         {"a long line of nothing but the three", times(kPs + kFdd0 + kFdd1, 20000), 0},
         {"many lines of them, grouped into paragraphs",
          times("a" + kPs + "b" + kFdd1 + "\r\n", 200), 200},
+        // A character beyond U+FFFF is a pair whose second half may be what a mark stands in by.
+        {"beside U+10000, U+10001 and U+10002",
+         "\xF0\x90\x80\x80" + kPs + "\xF0\x90\x80\x81" + kFdd0 + "\xF0\x90\x80\x82" + kFdd1, 1},
         {"a Windows-1252 log, whose bytes are no marks", kPs + kFdd0 + "\xE9\r\n", 1},
     };
     Window win;

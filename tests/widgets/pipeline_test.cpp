@@ -38,6 +38,7 @@ std::string generatedLog(std::mt19937 &random, std::size_t longRun) {
                                          "\xc3\xa9",
                                          "\xe2\x82\xac",
                                          "\xf0\x9f\x98\x80",
+                                         "\xf0\x90\x80\x80",
                                          "\xe9",
                                          "\x80\x81\x8d",
                                          "\xe2\x80\xa8",
