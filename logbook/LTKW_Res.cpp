@@ -30,7 +30,6 @@
 #include <QScrollBar>
 #include <QWindow>
 
-
 namespace {
 
 constexpr QColor kPanelColour{255, 205, 120}; // 7917055
