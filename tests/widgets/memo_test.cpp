@@ -132,6 +132,22 @@ TEST(MemoMarks, EachMarkShowsAsItsOwnCharacterOnItsLine) {
     EXPECT_TRUE(marks[0] != marks[1] && marks[1] != marks[2] && marks[0] != marks[2]);
 }
 
+TEST(MemoMarks, ALogWithMarksOpenedAgainKeepsCaretAndEdits) {
+    // Tinting the marks is no edit: the same text opened again stays as it is.
+    Window win;
+    ltkw::test::showViewer(win.w);
+    const std::string log = "een" + kPs + "twee\r\n" + kFdd0 + "drie\r\n";
+    win.open(log);
+    ltkw::Memo &m = *memo(win.w);
+    QCoreApplication::processEvents();
+    QTextCursor cursor = m.textCursor();
+    cursor.setPosition(6);
+    m.setTextCursor(cursor);
+    win.open(log);
+    EXPECT_EQ(m.textCursor().position(), 6);
+    EXPECT_FALSE(m.document()->isModified());
+}
+
 TEST(MemoMarks, EditsAroundMarksSaveAsTheUserSeesThem) {
     Window win;
     ltkw::test::showViewer(win.w);
