@@ -4,8 +4,9 @@
 #include "platform/text_view.h"
 
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextDocumentLayout>
-#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -25,19 +26,19 @@ constexpr std::size_t kLinesPerParagraph = 64;
 
 // Each character a document keeps as its own mark goes into the memo's document as a stand-in:
 // a lone low surrogate, which no log's text can hold (its decoder gives surrogates only in
-// pairs, and a paste's lone ones become U+FFFD) and which the layout draws as the replacement
-// character. A stand-in is a character
-// like any other to the document, so marks cost nothing in its structure, and text typed next
-// to one is plain text. A tint tells the three apart, and a mark from a U+FFFD of the log.
+// pairs, and a paste's lone ones become U+FFFD) and which shaped text shows as the replacement
+// character. A stand-in is a character like any other to the document, so marks cost nothing
+// in its structure, and text typed next to one is plain text. A tint drawn over each tells the
+// three apart, and a mark from a U+FFFD of the log.
 struct Mark {
     char16_t character;
     char16_t standIn;
     QColor tint;
 };
 const Mark kMarks[] = {
-    {kParagraphSeparator, u'\xDC00', QColor(0xBF, 0xD7, 0xFF)},
-    {u'\uFDD0', u'\xDC01', QColor(0xC6, 0xF0, 0xC0)},
-    {u'\uFDD1', u'\xDC02', QColor(0xF4, 0xCC, 0xF0)},
+    {kParagraphSeparator, u'\xDC00', QColor(0x30, 0x70, 0xF0, 0x60)},
+    {u'\uFDD0', u'\xDC01', QColor(0x20, 0xB0, 0x20, 0x60)},
+    {u'\uFDD1', u'\xDC02', QColor(0xE0, 0x30, 0xC0, 0x60)},
 };
 
 // The mark whose stand-in is at `i`, if one is: a low surrogate that is not the second half of
@@ -94,29 +95,6 @@ QString logText(const QTextBlock &block, bool mayHoldMarks) {
             text[i] = QChar(m->character);
     return text;
 }
-
-// Draws each mark on a colour of its own. Only the layout gets the colour: the document's text
-// and formats stay as they are. A paragraph with a great many marks has only its first ones
-// tinted, so that its layout stays quick.
-class MarkTint : public QSyntaxHighlighter {
-  public:
-    using QSyntaxHighlighter::QSyntaxHighlighter;
-
-  protected:
-    void highlightBlock(const QString &text) override {
-        constexpr int kMostTinted = 4096;
-        int tinted = 0;
-        for (qsizetype i = 0; i < text.size() && tinted < kMostTinted; ++i) {
-            const Mark *m = markAt(text, i);
-            if (m == nullptr)
-                continue;
-            QTextCharFormat format;
-            format.setBackground(m->tint);
-            setFormat(static_cast<int>(i), 1, format);
-            ++tinted;
-        }
-    }
-};
 
 } // namespace
 
@@ -194,8 +172,6 @@ void Memo::showDocument(std::unique_ptr<QTextDocument> document, const LogFacts 
     QTextOption option = document->defaultTextOption();
     option.setWrapMode(wrap);
     document->setDefaultTextOption(option);
-    if (tint_ != nullptr)
-        tint_->setDocument(nullptr);
     QTextDocument *old = this->document();
     const bool oldIsOurs = old->parent() == this; // the memo frees only the one it made
     setDocument(nullptr);
@@ -206,8 +182,9 @@ void Memo::showDocument(std::unique_ptr<QTextDocument> document, const LogFacts 
         delete old;
     moveCursor(QTextCursor::Start);
     loaded_ = facts;
+    marked_ = nullptr;
     if (holdsMarks)
-        tintMarks();
+        showMarks();
     if (!facts.holdsLineSeparator)
         estimateScrollRange(kLinesPerParagraph);
 }
@@ -236,14 +213,59 @@ void Memo::estimateScrollRange(std::size_t linesPerParagraph) {
     emit layout->documentSizeChanged(layout->documentSize());
 }
 
-void Memo::tintMarks() {
-    if (tint_ == nullptr)
-        tint_ = new MarkTint(this);
-    if (tint_->document() != document())
-        tint_->setDocument(document());
+bool Memo::mayHoldMarks() const { return marked_ != nullptr && marked_ == document(); }
+
+void Memo::showMarks() {
+    if (mayHoldMarks())
+        return;
+    marked_ = document();
+    // Drawn without shaping, as the memo draws text for speed, a stand-in takes no room and shows
+    // nothing; shaped, it shows as the replacement character. Only a document with marks pays
+    // for shaping.
+    QFont shaped = document()->defaultFont();
+    shaped.setStyleStrategy(QFont::StyleStrategy(shaped.styleStrategy() & ~QFont::PreferNoShaping));
+    document()->setDefaultFont(shaped);
 }
 
-bool Memo::mayHoldMarks() const { return tint_ != nullptr && tint_->document() == document(); }
+void Memo::paintEvent(QPaintEvent *event) {
+    QPlainTextEdit::paintEvent(event);
+    if (!mayHoldMarks())
+        return;
+    // Each mark shown gets its tint over it, drawn for the lines in view only: a document full of
+    // marks costs no more to load, and a paragraph of a huge line no more to paint.
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = blockBoundingGeometry(block).translated(offset);
+        if (bounds.top() > area.bottom())
+            break;
+        const QTextLayout *layout = block.layout();
+        if (!block.isVisible() || layout == nullptr)
+            continue;
+        const QString text = block.text();
+        for (int l = 0; l < layout->lineCount(); ++l) {
+            const QTextLine line = layout->lineAt(l);
+            const qreal top = bounds.top() + line.y();
+            if (top > area.bottom())
+                break;
+            if (top + line.height() < area.top())
+                continue;
+            const int end =
+                std::min(line.textStart() + line.textLength(), static_cast<int>(text.size()));
+            for (int i = line.textStart(); i < end; ++i) {
+                const Mark *m = markAt(text, i);
+                if (m == nullptr)
+                    continue;
+                const qreal from = line.cursorToX(i);
+                const qreal to = line.cursorToX(i + 1);
+                painter.fillRect(QRectF(bounds.left() + std::min(from, to), top,
+                                        std::abs(to - from), line.height()),
+                                 m->tint);
+            }
+        }
+    }
+}
 
 void Memo::clearLog() {
     clear();
@@ -321,7 +343,7 @@ void Memo::insertFromMimeData(const QMimeData *source) {
     cursor.endEditBlock();
     setTextCursor(cursor);
     if (marks)
-        tintMarks();
+        showMarks();
     ensureCursorVisible();
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTest>
@@ -130,6 +131,30 @@ TEST(MemoMarks, EachMarkShowsAsItsOwnCharacterOnItsLine) {
     EXPECT_EQ(lines[1].mid(5, 4), QStringLiteral("vier"));
     const QChar marks[] = {lines[0][3], lines[1][4], lines[1][9]};
     EXPECT_TRUE(marks[0] != marks[1] && marks[1] != marks[2] && marks[0] != marks[2]);
+}
+
+TEST(MemoMarks, EachMarkShowsUnderATintOfItsOwn) {
+    Window win;
+    ltkw::test::showViewer(win.w);
+    win.open("a" + kPs + "b" + kFdd0 + "c" + kFdd1 + "d\r\n");
+    ltkw::Memo &m = *memo(win.w);
+    const QImage shown = m.viewport()->grab().toImage();
+    // The colour in the middle of a character, near the top of its line.
+    const auto colourAt = [&](int position) {
+        QTextCursor c = m.textCursor();
+        c.setPosition(position);
+        const QRect left = m.cursorRect(c);
+        c.setPosition(position + 1);
+        const QRect right = m.cursorRect(c);
+        return shown.pixelColor(QPoint((left.x() + right.x()) / 2, left.top() + 1) *
+                                shown.devicePixelRatio());
+    };
+    const QColor plain = colourAt(0);
+    const QColor marks[] = {colourAt(1), colourAt(3), colourAt(5)};
+    EXPECT_EQ(plain, m.palette().color(QPalette::Base));
+    EXPECT_TRUE(marks[0] != plain && marks[1] != plain && marks[2] != plain);
+    EXPECT_TRUE(marks[0] != marks[1] && marks[1] != marks[2] && marks[0] != marks[2]);
+    EXPECT_EQ(colourAt(2), plain);
 }
 
 TEST(MemoMarks, ALogWithMarksOpenedAgainKeepsCaretAndEdits) {

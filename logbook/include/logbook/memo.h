@@ -11,7 +11,7 @@
 #include <string_view>
 
 class QMimeData;
-class QSyntaxHighlighter;
+class QPaintEvent;
 class QTextDocument;
 
 namespace ltkw {
@@ -23,7 +23,7 @@ class LogFile;
 //
 // A text document keeps U+2029, U+FDD0 and U+FDD1 as its own paragraph and frame marks, so a log
 // holding them cannot go into it as it is. The memo shows each as a visible mark: the
-// replacement character on a tint of its own (blue, green, pink), held in the document as a
+// replacement character under a tint of its own (blue, green, pink), held in the document as a
 // stand-in that no log's text can hold, so it never collides with a character of the log.
 // Saving, copying and dragging give each mark back as the character it stands for; pasting
 // one of the three makes a mark again.
@@ -61,19 +61,21 @@ class Memo : public QPlainTextEdit {
     [[nodiscard]] QMimeData *createMimeDataFromSelection() const override;
     [[nodiscard]] bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void paintEvent(QPaintEvent *event) override;
 
   private:
     [[nodiscard]] std::unique_ptr<QTextDocument> newDocument() const;
     void showDocument(std::unique_ptr<QTextDocument> document, const LogFacts &facts,
                       bool holdsMarks);
     void estimateScrollRange(std::size_t linesPerParagraph);
-    // Tints the marks of the memo's document (from now on, as it is edited). Every way a mark
-    // comes into a document calls it, so a document without a tint holds no mark.
-    void tintMarks();
     [[nodiscard]] bool mayHoldMarks() const;
+    // Makes the memo's document show the marks it holds, and say that it may hold some.
+    void showMarks();
 
     std::optional<LogFacts> loaded_;
-    QSyntaxHighlighter *tint_ = nullptr; // made for the first document that holds a mark
+    // The document that may hold marks: set by every way a mark comes into one (loading a log
+    // that holds one of the three, pasting one), so any other document holds none.
+    const QTextDocument *marked_ = nullptr;
 };
 
 } // namespace ltkw
