@@ -413,6 +413,7 @@ std::u16string_view LogDecoder::decode(std::string_view slice) {
     if (buffer_.size() < slice.size())
         buffer_.resize(slice.size());
     char16_t *out = buffer_.data();
+    pieceHoldsDocumentMarks_ = false;
     const auto *p = bytesOf(slice);
     const auto *const end = p + slice.size();
     const bool utf8 = encoding_ == LogEncoding::Utf8;
@@ -429,6 +430,7 @@ std::u16string_view LogDecoder::decode(std::string_view slice) {
         }
         if (utf8) {
             if (const Utf8Sequence c = readUtf8(p, end); c.length != 0) {
+                pieceHoldsDocumentMarks_ = pieceHoldsDocumentMarks_ || isDocumentMark(c.value);
                 out = putUtf16(c.value, out);
                 p += c.length;
                 continue;
@@ -444,8 +446,7 @@ LogEncoder::LogEncoder(LogEncoding preferred, bool separatorsAreBreaks)
 
 bool LogEncoder::fitsWindows1252(std::u16string_view text) const {
     for (const char16_t unit : text) {
-        const bool lineBreak =
-            unit == kParagraphSeparator || (unit == kLineSeparator && separatorsAreBreaks_);
+        const bool lineBreak = unit == kLineSeparator && separatorsAreBreaks_;
         if (!lineBreak && !unicodeToWindows1252(unit))
             return false;
     }
@@ -462,7 +463,7 @@ void LogEncoder::append(std::u16string_view text, LogEncoding encoding, std::str
                 out.push_back(static_cast<char>(unit));
             continue;
         }
-        if (unit == kParagraphSeparator || (unit == kLineSeparator && separatorsAreBreaks_)) {
+        if (unit == kLineSeparator && separatorsAreBreaks_) {
             out.append("\r\n");
             continue;
         }

@@ -1,7 +1,7 @@
 // The log book window. Its constructor builds it in parts: the scrolled client, the header
 // (background, title, stop and back), the list panel, the content panel with the memo and its
 // actions, and the connections of the controls' signals to the window's handlers. The handlers
-// follow: start-up and resizing, opening a log (read once into a new document), going back and
+// follow: start-up and resizing, opening a log (the memo reads it), going back and
 // stopping, the press effect of the image buttons, and saving, deleting and printing the log.
 
 #include "logbook/LTKW_Res.h"
@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -34,22 +33,9 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStyle>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QWindow>
 
-#include <cmath>
-#include <memory>
-#include <optional>
-
 namespace {
-
-// Lines go into the memo's document in paragraphs of many lines each, held together by line
-// separators: a document of a million one-line paragraphs takes seconds to build, one of twenty
-// thousand paragraphs a fraction of that. It shows and edits the same. A log that holds line
-// separators of its own keeps one line to a paragraph, so that its separators stay characters.
-constexpr std::size_t kLinesPerParagraph = 64;
 
 // The panels' colour, which the original window stored as the number 7917055 (0x78CDFF, red in
 // the lowest byte): red 255, green 205, blue 120.
@@ -397,18 +383,7 @@ void TLog1::FileListBox1Click() {
         return;
     try {
         ltkw::LogFile log(path.toStdString(), memoCapacity_, sliceBytes_);
-        // The same text again keeps the caret and scroll position; edits are replaced. The
-        // fingerprint is of the text with its line breaks made one, as the memo shows it.
-        if (memoLoaded_ && !Memo1->document()->isModified()) {
-            const ltkw::LogFacts examined = log.examine();
-            const bool sameText = examined.fingerprint == loaded_.fingerprint &&
-                                  examined.encoding == loaded_.encoding;
-            if (!sameText)
-                loadMemo(log, examined);
-        } else {
-            // Most logs are UTF-8 without line separators of their own: read once as such.
-            loadMemo(log, ltkw::LogFacts{});
-        }
+        Memo1->open(log);
     } catch (const ltkw::LogFileError &e) {
         if (e.kind() == ltkw::LogFileError::Kind::TooLarge)
             throw ltkw::LtkwError(QStringLiteral("Text exceeds memo capacity"));
@@ -417,95 +392,6 @@ void TLog1::FileListBox1Click() {
     // Only a log that loaded becomes the current one: delete and print act on what is shown.
     currentLogPath_ = path;
     showContentView();
-}
-
-void TLog1::loadMemo(ltkw::LogFile &log, const ltkw::LogFacts &assumed) {
-    // The log is decoded into a new document as it is read; a pass that finds the log to be
-    // other than assumed starts a new one. The memo takes the document only once it is whole:
-    // a failure leaves the memo as it was.
-    std::unique_ptr<QTextDocument> document;
-    std::optional<QTextCursor> cursor;
-    std::optional<ltkw::LogDecoder> decoder;
-    const ltkw::LogFacts facts = log.readAs(assumed, [&](const ltkw::LogFacts &as) {
-        cursor.reset();
-        document = newDocument(); // the last pass's document goes first
-        cursor.emplace(document.get());
-        cursor->beginEditBlock();
-        decoder.emplace(as.encoding, as.holdsLineSeparator ? 1 : kLinesPerParagraph);
-        return [&](std::string_view slice) {
-            cursor->insertText(ltkw::rawQString(decoder->decode(slice)));
-        };
-    });
-    cursor->endEditBlock();
-    cursor.reset();
-    document->setUndoRedoEnabled(true);
-    document->setModified(false);
-    showDocument(std::move(document), facts);
-}
-
-std::unique_ptr<QTextDocument> TLog1::newDocument() const {
-    auto document = std::make_unique<QTextDocument>();
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
-    document->setDefaultFont(Memo1->font());
-    document->setDefaultTextOption(Memo1->document()->defaultTextOption());
-    document->setUndoRedoEnabled(false);
-    return document;
-}
-
-void TLog1::showDocument(std::unique_ptr<QTextDocument> document, const ltkw::LogFacts &facts) {
-    // Wrapping between words costs time in the square of a word's length: a line of thousands
-    // of characters without a space would hold the window for minutes. Such a log wraps
-    // anywhere instead. The mode must be in place before the memo lays the document out.
-    constexpr std::size_t kLongestWordToWrapBetween = 1000;
-    const auto wrap = facts.longestUnbrokenRun > kLongestWordToWrapBetween
-                          ? QTextOption::WrapAnywhere
-                          : QTextOption::WrapAtWordBoundaryOrAnywhere;
-    // The memo applies its own wrap mode to every document it holds, and lays the document out
-    // again when the mode changes. The mode changes while the memo holds an empty stand-in:
-    // on the old document a mode that wraps between words takes minutes for a log of one huge
-    // word, and so it would on the new one.
-    QTextOption option = document->defaultTextOption();
-    option.setWrapMode(wrap);
-    document->setDefaultTextOption(option);
-    QTextDocument *old = Memo1->document();
-    const bool oldIsOurs = old->parent() == Memo1; // the memo frees only the one it made
-    Memo1->setDocument(nullptr);
-    Memo1->setWordWrapMode(wrap);
-    document->setParent(Memo1);
-    Memo1->setDocument(document.release());
-    if (oldIsOurs)
-        delete old;
-    Memo1->moveCursor(QTextCursor::Start);
-    memoLoaded_ = true;
-    loaded_ = facts;
-    if (!facts.holdsLineSeparator)
-        estimateScrollRange(kLinesPerParagraph);
-}
-
-void TLog1::estimateScrollRange(std::size_t linesPerParagraph) {
-    // The memo's scroll range counts the screen lines of the paragraphs laid out so far and one
-    // for each paragraph not yet laid out, so it would grow sixty-fold as a long log is
-    // scrolled through. Every paragraph is given its screen lines at once instead: its log
-    // lines times the screen lines per log line of the first paragraph, laid out now. For the
-    // even lines of a log that is exact; a paragraph laid out later corrects its own count.
-    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(Memo1->document()->documentLayout());
-    const QTextBlock first = Memo1->document()->firstBlock();
-    if (layout == nullptr || Memo1->document()->blockCount() < 2)
-        return;
-    layout->ensureBlockLayout(first);
-    const double screenLinesPerLine =
-        first.lineCount() / static_cast<double>(linesPerParagraph);
-    const QTextBlock last = Memo1->document()->lastBlock();
-    for (QTextBlock block = first.next(); block.isValid(); block = block.next()) {
-        // Every paragraph but the last holds the full number of log lines.
-        const std::size_t lines = block == last
-                                      ? static_cast<std::size_t>(block.text().count(
-                                            QChar(ltkw::kLineSeparator))) + 1
-                                      : linesPerParagraph;
-        block.setLineCount(std::max(1, static_cast<int>(std::lround(
-                                           static_cast<double>(lines) * screenLinesPerLine))));
-    }
-    emit layout->documentSizeChanged(layout->documentSize());
 }
 
 void TLog1::TerugClick() { showListView(); }
@@ -525,28 +411,6 @@ void TLog1::verwijderenMouseDown() { verwijderen->pressIn(); }
 void TLog1::verwijderenMouseUp() { verwijderen->pressOut(); }
 void TLog1::afdrukkenMouseDown() { afdrukken->pressIn(); }
 void TLog1::afdrukkenMouseUp() { afdrukken->pressOut(); }
-
-bool TLog1::memoHoldsText() const { return !Memo1->document()->isEmpty(); }
-
-void TLog1::encodeMemo(const std::function<void(std::string_view)> &sink) const {
-    const QTextDocument *document = Memo1->document();
-    // Line separators in the memo stand for line breaks, unless the log itself held them.
-    const ltkw::LogEncoder encoder(loaded_.encoding, !loaded_.holdsLineSeparator);
-    encoder.encode(
-        [document](const auto &paragraph) {
-            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-                const QString text = block.text();
-                paragraph(ltkw::utf16View(text));
-            }
-        },
-        sink);
-}
-
-std::string TLog1::memoBytes() const {
-    std::string bytes;
-    encodeMemo([&](std::string_view piece) { bytes.append(piece); });
-    return bytes;
-}
 
 QFileDialog &TLog1::saveDialog() {
     // Building a file dialog takes a good part of the window's start-up, so it waits for the
@@ -575,7 +439,7 @@ QFileDialog &TLog1::saveDialog() {
 }
 
 void TLog1::opnieuw_opslaanClick() {
-    if (!memoHoldsText())
+    if (!Memo1->holdsText())
         return;
     QFileDialog &dialog = saveDialog();
     if (const QScreen *s = screen()) {
@@ -589,12 +453,12 @@ void TLog1::opnieuw_opslaanClick() {
     // The next time the dialog opens on the name chosen now.
     dialog.selectFile(chosen.first());
     ltkw::SafeWriter file(chosen.first());
-    encodeMemo([&](std::string_view piece) { file.write(piece); });
+    Memo1->encode([&](std::string_view piece) { file.write(piece); });
     file.commit();
 }
 
 void TLog1::verwijderenClick() {
-    if (!memoHoldsText())
+    if (!Memo1->holdsText())
         return;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Verwijderen van gegevens"),
                     QStringLiteral("Weet u zeker dat u deze logboekgegevens van wilt verwijderen?"),
@@ -604,15 +468,12 @@ void TLog1::verwijderenClick() {
     if (ltkw::runDialog(box) != QMessageBox::Yes)
         return;
     ltkw::trashLog(currentLogPath_);
-    Memo1->clear();
-    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    memoLoaded_ = false;
-    loaded_ = {};
+    Memo1->clearLog();
     FileListBox1->reread();
 }
 
 void TLog1::afdrukkenClick() {
-    if (!memoHoldsText())
+    if (!Memo1->holdsText())
         return;
     // The lines as they are now: nothing done while the job spools changes what prints.
     const QStringList lines = ltkw::memoLines(*Memo1);

@@ -1,14 +1,14 @@
 #pragma once
 // What saving a log that was opened and not edited must write: the bytes before its first zero
-// byte, with every line break (CR LF, lone CR, lone LF, and in a UTF-8 log a paragraph
-// separator, which the memo cannot hold inside a line) as CR LF.
+// byte, with every line break (CR LF, lone CR, lone LF) as CR LF, and every other character,
+// U+2028, U+2029, U+FDD0 and U+FDD1 among them, as it was.
 
 #include <string>
 #include <string_view>
 
 namespace ltkw::test {
 
-inline std::string expectedSavedBytes(std::string_view text, bool utf8) {
+inline std::string expectedSavedBytes(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -18,9 +18,6 @@ inline std::string expectedSavedBytes(std::string_view text, bool utf8) {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
             out += "\r\n";
-        } else if (utf8 && text.substr(i, 3) == "\xE2\x80\xA9") {
-            out += "\r\n";
-            i += 2;
         } else {
             out.push_back(c);
         }

@@ -103,8 +103,8 @@ start_viewer
 click_at $LIST_X $LIST_Y
 check "3 MiB of 0xA0: the content view shows" wait_for 20 showing_content
 memo_text >/dev/null # selects all and copies; the copy of 3 MiB may take a moment
-# Qt's copy turns no-break spaces into spaces; the save below shows that the memo holds 0xA0.
-copied_spaces() { [[ $(clip | tr -d ' ' | wc -c) == 0 && $(clip | wc -c) == 3145728 ]]; }
+# The copy gives the no-break spaces shown, each two bytes of UTF-8 on the clipboard.
+copied_spaces() { [[ $(clip | tr -d '\302\240' | wc -c) == 0 && $(clip | wc -c) == 6291456 ]]; }
 check "3 MiB of 0xA0: 3,145,728 characters shown" wait_for 20 copied_spaces
 click_at $OPSLAAN_X $BUTTONS_Y # opslaan als...
 wait_for 5 window_exists '^Opnieuw opslaan'

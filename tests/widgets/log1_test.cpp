@@ -125,7 +125,7 @@ TEST(LogWindow, MouseOpensALogAndBackKeepsSelectionAndText) {
     TLog1 &w = *v.w;
     clickEntry(w, 0);
     EXPECT_EQ(memoText(w), QStringLiteral("eerste\ntweede\nderde\nvierde"));
-    EXPECT_EQ(w.memoBytes(), "eerste\r\ntweede\r\nderde\r\nvierde");
+    EXPECT_EQ(memo(w)->bytes(), "eerste\r\ntweede\r\nderde\r\nvierde");
     EXPECT_EQ(frontPanel(w), panel(w, "Panel3"));
     EXPECT_TRUE(button(w, "Terug")->isVisible());
     EXPECT_EQ(w.currentLogPath(), w.logFolder() + "/een.log");

@@ -1,5 +1,6 @@
 // Generated logs through the real window: each is opened in the memo and saved again, and the
-// bytes on disk must be the log's text with CR LF line breaks, byte for byte. The logs follow
+// bytes on disk must be the log's text with CR LF line breaks, byte for byte, whatever
+// characters it holds: those a text document keeps as its own marks too. The logs follow
 // one another in one window, as a user opens them: a small log after one with a word of
 // megabytes once froze the window for minutes (the old document was laid out again with the
 // new wrap mode).
@@ -25,8 +26,9 @@ using ltkw::test::WorkingDirectory;
 
 namespace {
 
-// A log made of the pieces that have broken decoders before: runs of UTF-8 continuation
-// bytes, characters that straddle slice boundaries, runs of lone CRs, zero bytes, separators.
+// A log made of the pieces that have broken decoders and documents before: runs of UTF-8
+// continuation bytes, characters that straddle slice boundaries, runs of lone CRs, zero bytes,
+// separators, the characters a text document keeps as its own marks, no-break spaces.
 std::string generatedLog(std::mt19937 &random, std::size_t longRun) {
     static const char *const pieces[] = {"woord ",
                                          "\r\n",
@@ -36,10 +38,16 @@ std::string generatedLog(std::mt19937 &random, std::size_t longRun) {
                                          "\xc3\xa9",
                                          "\xe2\x82\xac",
                                          "\xf0\x9f\x98\x80",
+                                         "\xf0\x90\x80\x80",
                                          "\xe9",
                                          "\x80\x81\x8d",
                                          "\xe2\x80\xa8",
                                          "\xe2\x80\xa9",
+                                         "\xef\xb7\x90",
+                                         "\xef\xb7\x91",
+                                         "\xef\xbb\xbf",
+                                         "\xc2\x85",
+                                         "\xc2\xa0",
                                          "\xe2\x82",
                                          "-",
                                          "\t"};
@@ -73,8 +81,7 @@ TEST(Pipeline, GeneratedLogsSaveBackByteForByte) {
         w.setSliceBytes(sliceBytes);
         fileList(w)->reread();
         fileList(w)->setCurrentRow(0);
-        const bool utf8 = w.memoEncoding() == ltkw::LogEncoding::Utf8;
-        const std::string expected = ltkw::test::expectedSavedBytes(log, utf8);
+        const std::string expected = ltkw::test::expectedSavedBytes(log);
         if (expected.empty()) {
             EXPECT_TRUE(memo(w)->document()->isEmpty()) << "round " << round;
             continue; // nothing to save

@@ -4,6 +4,7 @@
 
 #include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
+#include "logbook/memo.h"
 #include "platform/image_button.h"
 #include "support.h"
 
@@ -22,9 +23,7 @@ namespace ltkw::test {
 [[nodiscard]] inline TFileListBox *fileList(const TLog1 &w) {
     return control<TFileListBox>(w, "FileListBox1");
 }
-[[nodiscard]] inline QPlainTextEdit *memo(const TLog1 &w) {
-    return control<QPlainTextEdit>(w, "Memo1");
-}
+[[nodiscard]] inline ltkw::Memo *memo(const TLog1 &w) { return control<ltkw::Memo>(w, "Memo1"); }
 [[nodiscard]] inline ltkw::ImageButton *button(const TLog1 &w, const char *name) {
     return control<ltkw::ImageButton>(w, name);
 }

@@ -6,7 +6,9 @@
 //
 // The memo takes a log as UTF-16 pieces decoded slice by slice (LogDecoder); lines may be
 // grouped into paragraphs: within a paragraph lines end in U+2028 (line separator), paragraphs
-// end in '\n'. Saving goes the other way (LogEncoder), paragraph by paragraph.
+// end in '\n'. Saving goes the other way (LogEncoder), paragraph by paragraph. U+2029, U+FDD0
+// and U+FDD1 are characters of the text like any other; the decoder says where they occur,
+// because a text document keeps them as its own paragraph and frame marks.
 //
 // Bounds: a decoded piece never holds more UTF-16 units than its slice has bytes (one byte
 // gives at most one unit; four bytes of UTF-8 give two), and the decoder sizes its own buffer
@@ -25,6 +27,11 @@ enum class LogEncoding { Utf8, Windows1252 };
 
 inline constexpr char16_t kLineSeparator = u'\u2028';
 inline constexpr char16_t kParagraphSeparator = u'\u2029';
+
+// The characters that a text document takes for its own paragraph and frame marks.
+[[nodiscard]] constexpr bool isDocumentMark(char32_t c) {
+    return c == kParagraphSeparator || c == 0xFDD0 || c == 0xFDD1;
+}
 
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
 
@@ -133,18 +140,21 @@ class LogDecoder {
     // The slice's text; valid until the next call. Invalid UTF-8 met in UTF-8 mode (a log that
     // changed while it was read) reads as Windows-1252.
     [[nodiscard]] std::u16string_view decode(std::string_view slice);
+    // Whether the last piece holds a character that isDocumentMark: only then need the memo
+    // look through it.
+    [[nodiscard]] bool pieceHoldsDocumentMarks() const { return pieceHoldsDocumentMarks_; }
 
   private:
     LogEncoding encoding_;
     std::size_t linesPerParagraph_;
     std::size_t linesInParagraph_ = 0;
+    bool pieceHoldsDocumentMarks_ = false;
     std::u16string buffer_;
 };
 
 // Encodes the memo's text back into a log's bytes. The text comes as paragraphs (each handed
-// over by `paragraphs`, in order); paragraphs are joined by line breaks, and within one '\n',
-// U+2029 and, when `separatorsAreBreaks`, U+2028 end lines. Every line break is written as
-// CR LF. Windows-1252 is used when preferred and every character fits in it; otherwise UTF-8,
+// over by `paragraphs`, in order); paragraphs are joined by line breaks, and within one '\n'
+// and, when `separatorsAreBreaks`, U+2028 end lines. Every line break is written as CR LF. Windows-1252 is used when preferred and every character fits in it; otherwise UTF-8,
 // where a lone surrogate becomes U+FFFD.
 class LogEncoder {
   public:

@@ -1,30 +1,24 @@
 #pragma once
 
 #include "core/logfile.h"
-#include "core/logtext.h"
 #include "logbook/log_files.h"
 #include "logbook/log_printer.h"
 
 #include <QWidget>
 
-#include <functional>
-#include <memory>
-#include <utility>
-#include <string>
-#include <string_view>
+#include <cstddef>
 
 class QFileDialog;
 class QFrame;
 class QLabel;
-class QPlainTextEdit;
 class QScrollArea;
-class QTextDocument;
 class TFileListBox;
 class TFrame;
 
 namespace ltkw {
 class FindBar;
 class ImageButton;
+class Memo;
 class Picture;
 } // namespace ltkw
 
@@ -38,9 +32,6 @@ class TLog1 : public QWidget {
 
     [[nodiscard]] QByteArray logFolder() const { return logFolder_; }
     [[nodiscard]] QByteArray currentLogPath() const { return currentLogPath_; }
-    [[nodiscard]] ltkw::LogEncoding memoEncoding() const { return loaded_.encoding; }
-    // The memo's text with CR LF line breaks, as it is saved.
-    [[nodiscard]] std::string memoBytes() const;
     void setMemoCapacity(std::size_t bytes) { memoCapacity_ = bytes; }
     // Logs are read in slices of this many bytes (tests make them small to meet every edge).
     void setSliceBytes(std::size_t bytes) { sliceBytes_ = bytes; }
@@ -87,13 +78,6 @@ class TLog1 : public QWidget {
     QFileDialog &saveDialog();
     void showListView();
     void showContentView();
-    [[nodiscard]] bool memoHoldsText() const;
-    // Hands the memo's text, encoded as it is saved, to `sink` piece by piece.
-    void encodeMemo(const std::function<void(std::string_view)> &sink) const;
-    void loadMemo(ltkw::LogFile &log, const ltkw::LogFacts &assumed);
-    [[nodiscard]] std::unique_ptr<QTextDocument> newDocument() const;
-    void showDocument(std::unique_ptr<QTextDocument> document, const ltkw::LogFacts &facts);
-    void estimateScrollRange(std::size_t linesPerParagraph);
 
     // Controls, in creation order; later ones lie above earlier ones. Tests find them by their
     // object names, which are these names.
@@ -113,7 +97,7 @@ class TLog1 : public QWidget {
     ltkw::ImageButton *opnieuw_opslaan;
     ltkw::ImageButton *verwijderen;
     ltkw::ImageButton *afdrukken;
-    QPlainTextEdit *Memo1;
+    ltkw::Memo *Memo1;
     QFileDialog *SaveDialog1 = nullptr; // made at the first save, then kept with the window
 
     ltkw::FindBar *findBar_ = nullptr;
@@ -123,10 +107,6 @@ class TLog1 : public QWidget {
     QByteArray currentLogPath_;
     std::size_t memoCapacity_ = ltkw::kMemoCapacity;
     std::size_t sliceBytes_ = ltkw::kSliceBytes;
-    // What the memo was last loaded with: to tell the same text when it is opened again, and
-    // how to save it.
-    bool memoLoaded_ = false;
-    ltkw::LogFacts loaded_;
     ltkw::LogPrinter printer_;
     bool screenFollowed_ = false;
     QMetaObject::Connection screenGeometry_;
