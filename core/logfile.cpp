@@ -94,10 +94,33 @@ LogFacts LogFile::read(const std::function<void(std::string_view)> &use,
         if (use)
             use(window);
         offset += window.size();
-        if (last)
+        if (last) {
+            endedAtZeroByte_ = zero != nullptr;
             break;
+        }
     }
-    return examiner.facts();
+    const LogFacts facts = examiner.facts();
+    examiner_ = std::move(examiner);
+    return facts;
+}
+
+std::string LogFile::bytesFrom(std::size_t offset) {
+    const std::size_t end = std::min(fileSize_, capacity_);
+    std::string bytes(end > offset ? end - offset : 0, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd_, bytes.data() + got, bytes.size() - got,
+                                  static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            cannotOpen();
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 LogFacts LogFile::readAs(LogFacts assumed, const PassStart &startPass) {

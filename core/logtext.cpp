@@ -265,6 +265,8 @@ struct LogExaminer::Fingerprint {
 
 LogExaminer::LogExaminer() : fingerprint_(std::make_unique<Fingerprint>()) {}
 LogExaminer::~LogExaminer() = default;
+LogExaminer::LogExaminer(LogExaminer &&) noexcept = default;
+LogExaminer &LogExaminer::operator=(LogExaminer &&) noexcept = default;
 
 inline void LogExaminer::addBreaks(Runs &runs, unsigned breaks, unsigned width) {
     // `breaks` has a bit for each of the `width` bytes that is a break.

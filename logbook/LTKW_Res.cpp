@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -391,7 +392,34 @@ void TLog1::FileListBox1Click() {
     }
     // Only a log that loaded becomes the current one: delete and print act on what is shown.
     currentLogPath_ = path;
+    watchShownLog();
     showContentView();
+}
+
+void TLog1::watchShownLog() {
+    if (shownLogWatch_ == nullptr) {
+        shownLogWatch_ = new QFileSystemWatcher(this);
+        connect(shownLogWatch_, &QFileSystemWatcher::fileChanged, this, &TLog1::followShownLog);
+    }
+    if (const QStringList watched = shownLogWatch_->files(); !watched.isEmpty())
+        shownLogWatch_->removePaths(watched);
+    if (!currentLogPath_.isEmpty())
+        shownLogWatch_->addPath(QFile::decodeName(currentLogPath_));
+}
+
+void TLog1::followShownLog() {
+    // The shown log changed on disk. While the memo holds no edits, what the game added shows;
+    // a log replaced by other text is opened again (the same text changes nothing). Nothing is
+    // reported: a log that vanished or cannot be read leaves the memo as it is.
+    try {
+        ltkw::LogFile log(currentLogPath_.toStdString(), memoCapacity_, sliceBytes_);
+        if (Memo1->follow(log) == ltkw::Memo::Followed::ReadAgain)
+            Memo1->open(log);
+    } catch (const ltkw::LogFileError &) {
+    }
+    // A file replaced by another under its name is watched no more: watch the new one.
+    if (shownLogWatch_->files().isEmpty() && QFile::exists(QFile::decodeName(currentLogPath_)))
+        shownLogWatch_->addPath(QFile::decodeName(currentLogPath_));
 }
 
 void TLog1::TerugClick() { showListView(); }
@@ -469,6 +497,8 @@ void TLog1::verwijderenClick() {
         return;
     ltkw::trashLog(currentLogPath_);
     Memo1->clearLog();
+    if (shownLogWatch_ != nullptr)
+        shownLogWatch_->removePaths(shownLogWatch_->files());
     FileListBox1->reread();
 }
 

@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -110,6 +111,8 @@ void Memo::open(LogFile &log) {
             examined.fingerprint == loaded_->fingerprint && examined.encoding == loaded_->encoding;
         if (!sameText)
             load(log, examined);
+        else
+            startReading(log, examined.size); // the same text, in the file as it is now
         return;
     }
     // Most logs are UTF-8 without line separators of their own: read once as such.
@@ -146,6 +149,83 @@ void Memo::load(LogFile &log, const LogFacts &assumed) {
     document->setUndoRedoEnabled(true);
     document->setModified(false);
     showDocument(std::move(document), facts, holdsMarks);
+    startReading(log, facts.size);
+}
+
+void Memo::startReading(LogFile &log, std::size_t bytes) {
+    reading_ = Reading{log.takeExaminer(), bytes, log.endedAtZeroByte(), lastBytes(log, bytes)};
+}
+
+std::string Memo::lastBytes(LogFile &log, std::size_t end) {
+    constexpr std::size_t kCompared = 64;
+    const std::size_t from = end - std::min(end, kCompared);
+    std::string bytes = log.bytesFrom(from);
+    bytes.resize(std::min(bytes.size(), end - from));
+    return bytes;
+}
+
+Memo::Followed Memo::follow(LogFile &log) {
+    if (!loaded_ || !reading_ || document()->isModified() || reading_->ended)
+        return Followed::Nothing;
+    if (log.size() < reading_->bytes)
+        return Followed::ReadAgain;
+    // The last bytes read before, read again: where they changed, the file was written anew
+    // rather than added to. A CR among them, whose line break is shown, and an LF at the start
+    // of the new bytes make one line break, not two.
+    const std::size_t before = reading_->lastBytes.size();
+    std::string added = log.bytesFrom(reading_->bytes - before);
+    if (added.compare(0, before, reading_->lastBytes) != 0)
+        return Followed::ReadAgain;
+    const bool afterCr = before > 0 && reading_->lastBytes.back() == '\r';
+    added.erase(0, before);
+    const std::size_t skipped = afterCr && !added.empty() && added.front() == '\n' ? 1 : 0;
+    added.erase(0, skipped);
+    // Whole lines only: the rest of a line still being written waits for its end, so that no
+    // character and no CR LF is cut in two. A zero byte ends the text where it stands.
+    const std::size_t zero = added.find('\0');
+    const bool ends = zero != std::string::npos;
+    if (ends) {
+        added.resize(zero);
+    } else {
+        const std::size_t lastLf = added.rfind('\n');
+        const std::size_t lastCr = added.size() > 1 ? added.rfind('\r', added.size() - 2)
+                                                    : std::string::npos;
+        const std::size_t lineEnd =
+            std::max(lastLf == std::string::npos ? 0 : lastLf + 1,
+                     lastCr == std::string::npos ? 0 : lastCr + 1 + (added[lastCr + 1] == '\n'));
+        added.resize(lineEnd);
+    }
+    if (added.empty() && !ends && skipped == 0)
+        return Followed::Nothing;
+    if (loaded_->encoding == LogEncoding::Utf8 && !isValidUtf8(added))
+        return Followed::ReadAgain;
+    LogDecoder decoder(loaded_->encoding, 1);
+    const std::u16string_view piece = decoder.decode(added);
+    if (decoder.pieceHoldsDocumentMarks() ||
+        (!loaded_->holdsLineSeparator &&
+         piece.find(kLineSeparator) != std::u16string_view::npos))
+        return Followed::ReadAgain;
+
+    forEachSlice(added, kSliceBytes, [&](std::string_view slice) { reading_->examiner.add(slice); });
+    reading_->bytes += skipped + added.size();
+    reading_->ended = ends;
+    reading_->lastBytes = lastBytes(log, reading_->bytes);
+    loaded_ = reading_->examiner.facts();
+    if (piece.empty())
+        return Followed::Nothing;
+    // Not an edit of the user's: nothing to undo, and the memo stays unmodified.
+    QScrollBar *bar = verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    const int scrolled = bar->value();
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(rawQString(piece));
+    document()->setUndoRedoEnabled(undo);
+    document()->setModified(false);
+    bar->setValue(atEnd ? bar->maximum() : scrolled);
+    return Followed::Appended;
 }
 
 std::unique_ptr<QTextDocument> Memo::newDocument() const {
@@ -272,6 +352,7 @@ void Memo::clearLog() {
     clear();
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     loaded_.reset();
+    reading_.reset();
 }
 
 bool Memo::holdsText() const { return !document()->isEmpty(); }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -75,16 +76,20 @@ TEST(ListFollowsTheFolder, TheSelectedLogRemoved) {
 }
 
 // A log that the game writes to while the list view has it selected: a refresh (another log
-// made meanwhile) neither opens it again nor moves the selection.
+// made meanwhile) neither opens it again nor moves the selection; the memo follows the log.
 TEST(ListFollowsTheFolder, AppendingToTheSelectedLogInTheListView) {
-    Viewer v(Logs{{"a.log", "een"}, {"b.log", "twee"}});
+    Viewer v(Logs{{"a.log", "een\r\n"}, {"b.log", "twee"}});
     v.open(0);
+    const QTextDocument *shown = memo(*v.w)->document();
     v.click("Terug");
-    append(v.wd.file("Logboek/a.log"), "\r\nnog een regel");
+    append(v.wd.file("Logboek/a.log"), "nog een regel\r\n");
     v.wd.write("Logboek/c.log", "drie");
     EXPECT_TRUE(listShows(v, {"a.log", "b.log", "c.log"}));
     EXPECT_EQ(selectedName(v), QStringLiteral("a.log"));
-    EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return memo(*v.w)->toPlainText() == QStringLiteral("een\nnog een regel\n"); },
+        1000));
+    EXPECT_EQ(memo(*v.w)->document(), shown);
     EXPECT_FALSE(button(*v.w, "Terug")->isVisible());
 }
 

@@ -44,6 +44,8 @@ class LogFile {
     LogFile &operator=(const LogFile &) = delete;
 
     [[nodiscard]] const std::string &path() const { return path_; }
+    // The file's size when it was opened.
+    [[nodiscard]] std::size_t size() const { return fileSize_; }
 
     // One pass over the text: hands it to `use` slice by slice (when given) and returns the
     // facts of the bytes handed over. With `assumed`, the pass stops as soon as the text shows
@@ -65,6 +67,14 @@ class LogFile {
     using PassStart = std::function<std::function<void(std::string_view)>(const LogFacts &)>;
     LogFacts readAs(LogFacts assumed, const PassStart &startPass);
 
+    // Where the last read ended, to follow the text as the file grows: the examiner of all it
+    // handed over, which takes further slices of the same text, and whether a zero byte ended
+    // the text (nothing after it is text, however the file grows).
+    [[nodiscard]] LogExaminer takeExaminer() { return std::move(examiner_); }
+    [[nodiscard]] bool endedAtZeroByte() const { return endedAtZeroByte_; }
+    // The file's bytes from `offset` to its size when it was opened, at most the capacity.
+    [[nodiscard]] std::string bytesFrom(std::size_t offset);
+
   private:
     // Reads the bytes at `offset` into the buffer: up to sliceBytes + 1 of them and no further
     // than `limit`. Returns how many it read.
@@ -77,6 +87,8 @@ class LogFile {
     std::size_t sliceBytes_;
     std::size_t fileSize_ = 0;
     std::string buffer_;
+    LogExaminer examiner_;
+    bool endedAtZeroByte_ = false;
 };
 
 } // namespace ltkw

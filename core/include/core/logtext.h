@@ -106,6 +106,8 @@ class LogExaminer {
   public:
     LogExaminer();
     ~LogExaminer();
+    LogExaminer(LogExaminer &&) noexcept;
+    LogExaminer &operator=(LogExaminer &&) noexcept;
     void add(std::string_view slice);
     [[nodiscard]] LogFacts facts() const;
     // Whether the text so far can still be what `assumed` says of its encoding and its line

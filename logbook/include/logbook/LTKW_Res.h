@@ -11,6 +11,7 @@
 class QFileDialog;
 class QFrame;
 class QLabel;
+class QFileSystemWatcher;
 class QScrollArea;
 class TFileListBox;
 class TFrame;
@@ -75,6 +76,9 @@ class TLog1 : public QWidget {
     void listSelectionChanged();
     void listClicked();
     void followScreen();
+    // The shown log followed as it changes on disk.
+    void watchShownLog();
+    void followShownLog();
     QFileDialog &saveDialog();
     void showListView();
     void showContentView();
@@ -102,6 +106,7 @@ class TLog1 : public QWidget {
 
     ltkw::FindBar *findBar_ = nullptr;
     QScrollArea *scroller_;
+    QFileSystemWatcher *shownLogWatch_ = nullptr; // the shown log's file
     QWidget *client_;
     QByteArray logFolder_;
     QByteArray currentLogPath_;

@@ -49,6 +49,14 @@ class Memo : public QPlainTextEdit {
     // Empties the memo: it holds no log any more.
     void clearLog();
 
+    // Follows the log it holds as the file grows, while the memo holds no edits: the whole lines
+    // added at the file's end go to the end of the document, the caret stays, and a view at the
+    // end stays at the end. Says what it did; ReadAgain where the file changed otherwise (it
+    // shrank, or what was added holds another encoding, line separators or marks), so that
+    // only opening it again can show it.
+    enum class Followed { Nothing, Appended, ReadAgain };
+    Followed follow(LogFile &log);
+
     [[nodiscard]] bool holdsText() const;
     // Hands the memo's text, encoded as it is saved, to `sink` piece by piece.
     void encode(const std::function<void(std::string_view)> &sink) const;
@@ -73,6 +81,16 @@ class Memo : public QPlainTextEdit {
     void showMarks();
 
     std::optional<LogFacts> loaded_;
+    // How far the memo has read the file it was loaded from, to take what is added to it.
+    struct Reading {
+        LogExaminer examiner; // of the text so far: its facts are the memo's
+        std::size_t bytes = 0;
+        bool ended = false; // a zero byte ended the text
+        std::string lastBytes; // the text's last bytes, to tell a file written anew
+    };
+    void startReading(LogFile &log, std::size_t bytes);
+    [[nodiscard]] static std::string lastBytes(LogFile &log, std::size_t end);
+    std::optional<Reading> reading_;
     // The document that may hold marks: set by every way a mark comes into one (loading a log
     // that holds one of the three, pasting one), so any other document holds none.
     const QTextDocument *marked_ = nullptr;

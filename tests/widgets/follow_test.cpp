@@ -1,0 +1,136 @@
+// The shown log followed on disk while the memo holds no edits: what the game adds shows at the
+// end, a replaced log is read again, an edited memo and a vanished log are left as they are.
+
+#include "logbook/LTKW_Res.h"
+#include "viewer.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using ltkw::test::Logs;
+using ltkw::test::memo;
+using Viewer = ltkw::test::ShownViewer;
+
+namespace {
+
+void append(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(bytes);
+}
+
+// Waits up to a second for the memo to show `text`.
+[[nodiscard]] bool memoShows(const Viewer &v, const QString &text) {
+    return QTest::qWaitFor([&] { return memo(*v.w)->toPlainText() == text; }, 1000);
+}
+
+// What is appended shows from its whole lines, byte for byte as a save writes it, without
+// making the memo modified or giving it anything to undo; a line still being written waits for
+// its end; a CR shown before and the LF that completes it are one line break.
+TEST(FollowTheShownLog, AppendedLinesShow) {
+    const struct {
+        const char *name;
+        std::string log;
+        std::vector<QByteArray> appended; // one after the other
+        QString shown;
+        std::string saved;
+    } cases[] = {
+        {"a line", "een\r\n", {"twee\r\n"}, "een\ntwee\n", "een\r\ntwee\r\n"},
+        {"lines with LF and CR", "een\n", {"twee\ndrie\rvier\r\n"}, "een\ntwee\ndrie\nvier\n",
+         "een\r\ntwee\r\ndrie\r\nvier\r\n"},
+        {"a line in two parts", "een\r\n", {"tw", "ee\r\n"}, "een\ntwee\n", "een\r\ntwee\r\n"},
+        {"the end of the last line", "een\r\ntw", {"ee\r\n"}, "een\ntwee\n", "een\r\ntwee\r\n"},
+        {"CR, then its LF", "een\r", {"\ntwee\r\n"}, "een\ntwee\n", "een\r\ntwee\r\n"},
+        {"Windows-1252", "Ren\xe9\x65\r\n", {"\x80 5\r\n"}, "Renée\n€ 5\n", "Ren\xe9\x65\r\n\x80 5\r\n"},
+        {"UTF-8", "caf\xc3\xa9\r\n", {"na\xc3\xaf\x65\r\n"}, "café\nnaïe\n",
+         "caf\xc3\xa9\r\nna\xc3\xaf\x65\r\n"},
+        {"up to a zero byte", "een\r\n", {QByteArray("twee\r\n\0drie\r\n", 13), "vier\r\n"},
+         "een\ntwee\n", "een\r\ntwee\r\n"},
+    };
+    for (const auto &c : cases) {
+        Viewer v(Logs{{"a.log", c.log}});
+        v.open(0);
+        ltkw::Memo *m = memo(*v.w);
+        const QTextDocument *shown = m->document();
+        m->moveCursor(QTextCursor::Start);
+        for (const QByteArray &bytes : c.appended) {
+            append(v.wd.file("Logboek/a.log"), bytes);
+            QTest::qWait(150);
+        }
+        EXPECT_TRUE(memoShows(v, c.shown)) << c.name << ": " << m->toPlainText().toStdString();
+        EXPECT_EQ(memo(*v.w)->bytes(), c.saved) << c.name;
+        EXPECT_EQ(m->document(), shown) << c.name << ": appended, not read again";
+        EXPECT_FALSE(m->document()->isModified()) << c.name;
+        EXPECT_FALSE(m->document()->isUndoAvailable()) << c.name;
+        EXPECT_EQ(m->textCursor().position(), 0) << c.name << ": the caret stays";
+    }
+}
+
+// A view at the end stays at the end, as with tail -f; one scrolled elsewhere stays there.
+TEST(FollowTheShownLog, AViewAtTheEndStaysAtTheEnd) {
+    std::string log;
+    for (int i = 0; i < 200; ++i)
+        log += "regel " + std::to_string(i) + "\r\n";
+    Viewer v(Logs{{"a.log", log}});
+    v.open(0);
+    QScrollBar *bar = memo(*v.w)->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int end = bar->maximum();
+    QByteArray more;
+    for (int i = 0; i < 50; ++i)
+        more += "nog een regel\r\n";
+    append(v.wd.file("Logboek/a.log"), more);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > end; }, 1000));
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    bar->setValue(10);
+    append(v.wd.file("Logboek/a.log"), "en nog een\r\n");
+    const int before = bar->maximum();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > before; }, 1000));
+    EXPECT_EQ(bar->value(), 10);
+}
+
+// A memo with edits is never touched; a log replaced by other text is read again, by the same
+// text it is not; a log that vanishes leaves the memo as it is.
+TEST(FollowTheShownLog, EditsReplacementsAndVanishing) {
+    Viewer v(Logs{{"a.log", "een\r\n"}});
+    v.open(0);
+    ltkw::Memo *m = memo(*v.w);
+
+    m->moveCursor(QTextCursor::End);
+    m->insertPlainText(QStringLiteral("eigen"));
+    append(v.wd.file("Logboek/a.log"), "twee\r\n");
+    QTest::qWait(300);
+    EXPECT_EQ(m->toPlainText(), QStringLiteral("een\neigen"));
+
+    v.open(0); // the edits are replaced by the log as it is now
+    ASSERT_TRUE(memoShows(v, QStringLiteral("een\ntwee\n")));
+    m->moveCursor(QTextCursor::End);
+    const QTextDocument *shown = m->document();
+    v.wd.write("Logboek/a.log", "een\ntwee\n"); // the same text, other line breaks
+    QTest::qWait(300);
+    EXPECT_EQ(m->document(), shown);
+    EXPECT_EQ(m->textCursor().position(), m->document()->characterCount() - 1);
+
+    v.wd.write("Logboek/a.log", "iets anders\r\n");
+    EXPECT_TRUE(memoShows(v, QStringLiteral("iets anders\n")));
+    // A replacement by rename, as editors save: the new file is followed too.
+    v.wd.write("Logboek/a.log.new", "nieuw\r\n");
+    ASSERT_TRUE(QFile::rename(v.wd.file("Logboek/a.log.new"), v.wd.file("Logboek/a.log")) ||
+                (QFile::remove(v.wd.file("Logboek/a.log")) &&
+                 QFile::rename(v.wd.file("Logboek/a.log.new"), v.wd.file("Logboek/a.log"))));
+    EXPECT_TRUE(memoShows(v, QStringLiteral("nieuw\n")));
+    append(v.wd.file("Logboek/a.log"), "en verder\r\n");
+    EXPECT_TRUE(memoShows(v, QStringLiteral("nieuw\nen verder\n")));
+
+    ASSERT_TRUE(QFile::remove(v.wd.file("Logboek/a.log")));
+    QTest::qWait(300);
+    EXPECT_EQ(m->toPlainText(), QStringLiteral("nieuw\nen verder\n"));
+}
+
+} // namespace
