@@ -169,12 +169,42 @@ int follow(const QString &folder) {
     return 0;
 }
 
+// One line added to the shown log's file while the memo shows its end, as the game adds one:
+// the CPU the whole process spends from the write until the line is in the memo and painted.
+// The file gets its old size back afterwards.
+int followAppend(TLog1 &window, const QString &path) {
+    QPlainTextEdit *m = memo(window);
+    m->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    const int blocks = m->document()->blockCount();
+    QFile file(path);
+    const qint64 size = file.size();
+    if (!file.open(QIODevice::Append))
+        return 2;
+    const double before = cpuMs();
+    file.write("Speler 7: oefening 1346000, woord letterkwast 9422000 - goed, score 3 van 10\r\n");
+    file.flush();
+    QElapsedTimer waited;
+    waited.start();
+    while (m->document()->blockCount() == blocks && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    m->viewport()->repaint();
+    const double spent = cpuMs() - before;
+    file.resize(size);
+    if (m->document()->blockCount() == blocks) {
+        std::fprintf(stderr, "the line did not show\n");
+        return 1;
+    }
+    std::printf("append %.2f\n", spent);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"), QStringLiteral("nl.letterkwast.Logboek"));
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s load|save|list|print|find|follow PATH\n", argv[0]);
+        std::fprintf(stderr, "usage: %s load|save|list|print|find|follow|append PATH\n", argv[0]);
         return 2;
     }
     const QString what = QString::fromLocal8Bit(argv[1]);
@@ -226,6 +256,8 @@ int main(int argc, char **argv) {
     }
     if (what == QLatin1String("find"))
         return find(window);
+    if (what == QLatin1String("append"))
+        return followAppend(window, path);
     if (what == QLatin1String("print")) {
         timer.start();
         QMetaObject::invokeMethod(&window, "afdrukkenClick");

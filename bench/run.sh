@@ -137,6 +137,11 @@ read -r _ same_ms added_ms storm_ms listed < <(QT_QPA_PLATFORM=offscreen \
 row "list follows a folder of $listed logs: re-read with no change / one log more" \
     "$same_ms ms / $added_ms ms" "a few ms" "-" "-"
 row "list follows: a log made or removed every 20 ms, CPU each second" "$storm_ms ms" "a few ms" "-" "-"
+appended=$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
+    "$bin/ltkw_logbook_bench" append "$data/Logboek/groot.log" 2>/dev/null)
+append_ms=$(awk '/^append/ { print $2 }' <<<"$appended")
+row "the shown 100 MB log follows its file: one line added, CPU until it shows" "$append_ms ms" \
+    "5 ms" "-" "-"
 
 inproc print "$data/Logboek/print.log"
 print_ms=$INPROC_MS print_mib=$INPROC_MIB
