@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a teacher does while pupils play: find a word with the keys, see a log that the game
-# writes appear in the list and open it, delete a log into the desktop's trash, print and save
-# again with the keys.
+# writes appear in the list and open it, delete a log into the desktop's trash, see the lines
+# the game adds to the shown log, print and save again with the keys.
 source "$(dirname "$0")/lib.sh"
 spool=$CUPS_DIR/spool
 
@@ -47,6 +47,12 @@ check "it has left the log folder" test ! -e "$WORK/Logboek/bram.log"
 
 click_at $TERUG_X $TERUG_Y
 click_at $LIST_X $LIST_Y # anna.log
+printf 'woord: kers - goed\r\n' >>"$WORK/Logboek/anna.log" # the game goes on
+sleep 0.5
+check "a line the game adds to the shown log appears" test "$(memo_text)" = \
+    $'Speler: Anna\nwoord: appel - goed\nwoord: peer - fout\nwoord: kers - goed'
+check "and the log's bytes are as the game wrote them" cmp "$WORK/Logboek/anna.log" \
+    <(printf 'Speler: Anna\r\nwoord: appel - goed\r\nwoord: peer - fout\r\nwoord: kers - goed\r\n')
 jobs_before=$(ls "$spool"/d*-001 2>/dev/null | wc -l)
 xdotool key ctrl+p
 check "Ctrl+P prints one job" wait_for 15 bash -c \
