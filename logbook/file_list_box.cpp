@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -50,8 +51,11 @@ class NameDelegate : public QStyledItemDelegate {
 } // namespace
 
 // A burst of notifications (a game making its logs, a folder copied in) costs one re-read: the
-// first starts this wait, and those during it add nothing.
+// first starts this wait, and those during it add nothing. A folder that keeps changing is
+// re-read at most once in this long, so that a storm of changes in a large folder costs a
+// re-read a second and each change still shows within a second.
 constexpr int kFollowDelayMs = 100;
+constexpr int kFollowSpacingMs = 900;
 // More changes than this rebuild the list at once rather than one entry at a time.
 constexpr std::size_t kMostSingleChanges = 64;
 constexpr int kRowHeight = 16;
@@ -66,8 +70,10 @@ TFileListBox::TFileListBox(QWidget *parent)
     followTimer_->setInterval(kFollowDelayMs);
     connect(followTimer_, &QTimer::timeout, this, &TFileListBox::follow);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (!followTimer_->isActive())
-            followTimer_->start();
+        if (followTimer_->isActive())
+            return;
+        const qint64 sinceLast = sinceFollow_.isValid() ? sinceFollow_.elapsed() : kFollowSpacingMs;
+        followTimer_->start(static_cast<int>(std::max<qint64>(kFollowDelayMs, kFollowSpacingMs - sinceLast)));
     });
 }
 
@@ -104,6 +110,7 @@ void TFileListBox::setRowHeight() {
 
 void TFileListBox::follow() {
     followTimer_->stop();
+    sinceFollow_.start();
     std::vector<ltkw::LogEntry> fresh;
     try {
         fresh = ltkw::listLogs(directory_);

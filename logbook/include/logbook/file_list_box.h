@@ -2,6 +2,7 @@
 
 #include "logbook/log_files.h"
 
+#include <QElapsedTimer>
 #include <QListWidget>
 
 class QFileSystemWatcher;
@@ -41,4 +42,5 @@ class TFileListBox : public QListWidget {
     std::vector<ltkw::LogEntry> entries_;
     QFileSystemWatcher *watcher_;
     QTimer *followTimer_;
+    QElapsedTimer sinceFollow_; // since the list last followed the folder
 };
