@@ -16,6 +16,9 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export XDG_RUNTIME_DIR
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
+echo "== format"
+scripts/check-format.sh
+
 echo "== tests"
 (cd build && ctest --output-on-failure --timeout 600 -j "$(nproc)")
 

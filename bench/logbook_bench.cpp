@@ -40,7 +40,9 @@ template <typename T> T *control(const TLog1 &window, const char *name) {
     }
     return found;
 }
-TFileListBox *fileList(const TLog1 &window) { return control<TFileListBox>(window, "FileListBox1"); }
+TFileListBox *fileList(const TLog1 &window) {
+    return control<TFileListBox>(window, "FileListBox1");
+}
 QPlainTextEdit *memo(const TLog1 &window) { return control<QPlainTextEdit>(window, "Memo1"); }
 
 double peakMiB() {
@@ -202,7 +204,8 @@ int followAppend(TLog1 &window, const QString &path) {
 } // namespace
 
 int main(int argc, char **argv) {
-    ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"), QStringLiteral("nl.letterkwast.Logboek"));
+    ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"),
+                          QStringLiteral("nl.letterkwast.Logboek"));
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s load|save|list|print|find|follow|append PATH\n", argv[0]);
         return 2;

@@ -64,8 +64,7 @@ std::size_t LogFile::readWindow(std::size_t offset, std::size_t limit) {
     return got;
 }
 
-LogFacts LogFile::read(const std::function<void(std::string_view)> &use,
-                       const LogFacts *assumed) {
+LogFacts LogFile::read(const std::function<void(std::string_view)> &use, const LogFacts *assumed) {
     // A file larger than the capacity may still hold a small text before a zero byte; whether
     // it does is learnt without handing anything over, so nothing is built for a text that
     // cannot be shown.
@@ -109,8 +108,8 @@ std::string LogFile::bytesFrom(std::size_t offset) {
     std::string bytes(end > offset ? end - offset : 0, '\0');
     std::size_t got = 0;
     while (got < bytes.size()) {
-        const ssize_t n = ::pread(fd_, bytes.data() + got, bytes.size() - got,
-                                  static_cast<off_t>(offset + got));
+        const ssize_t n =
+            ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

@@ -59,8 +59,8 @@ ltkw::Picture *picture(QWidget *parent, const char *objectName, const char *name
     return p;
 }
 
-ltkw::ImageButton *imageButton(QWidget *parent, const char *objectName, const char *face,
-                               QPoint at, const QString &word) {
+ltkw::ImageButton *imageButton(QWidget *parent, const char *objectName, const char *face, QPoint at,
+                               const QString &word) {
     auto *b = new ltkw::ImageButton(parent);
     b->setAccessibleName(word); // the word on its face
     b->setObjectName(QLatin1String(objectName));
@@ -326,7 +326,8 @@ void TLog1::FormResize() {
     const bool vertical = outer.height() < Panel1->height();
     scroller_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
                                                        : Qt::ScrollBarAlwaysOff);
-    scroller_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    scroller_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn
+                                                   : Qt::ScrollBarAlwaysOff);
     // A shown bar scrolls over the largest right or bottom edge of the visible children. A
     // hidden one scrolls nothing: in its direction the client is as large as the view, so
     // neither the wheel nor a control taking the focus moves the window's contents, also where

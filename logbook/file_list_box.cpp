@@ -73,7 +73,8 @@ TFileListBox::TFileListBox(QWidget *parent)
         if (followTimer_->isActive())
             return;
         const qint64 sinceLast = sinceFollow_.isValid() ? sinceFollow_.elapsed() : kFollowSpacingMs;
-        followTimer_->start(static_cast<int>(std::max<qint64>(kFollowDelayMs, kFollowSpacingMs - sinceLast)));
+        followTimer_->start(
+            static_cast<int>(std::max<qint64>(kFollowDelayMs, kFollowSpacingMs - sinceLast)));
     });
 }
 

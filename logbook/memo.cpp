@@ -188,8 +188,8 @@ Memo::Followed Memo::follow(LogFile &log) {
         added.resize(zero);
     } else {
         const std::size_t lastLf = added.rfind('\n');
-        const std::size_t lastCr = added.size() > 1 ? added.rfind('\r', added.size() - 2)
-                                                    : std::string::npos;
+        const std::size_t lastCr =
+            added.size() > 1 ? added.rfind('\r', added.size() - 2) : std::string::npos;
         const std::size_t lineEnd =
             std::max(lastLf == std::string::npos ? 0 : lastLf + 1,
                      lastCr == std::string::npos ? 0 : lastCr + 1 + (added[lastCr + 1] == '\n'));
@@ -202,11 +202,11 @@ Memo::Followed Memo::follow(LogFile &log) {
     LogDecoder decoder(loaded_->encoding, 1);
     const std::u16string_view piece = decoder.decode(added);
     if (decoder.pieceHoldsDocumentMarks() ||
-        (!loaded_->holdsLineSeparator &&
-         piece.find(kLineSeparator) != std::u16string_view::npos))
+        (!loaded_->holdsLineSeparator && piece.find(kLineSeparator) != std::u16string_view::npos))
         return Followed::ReadAgain;
 
-    forEachSlice(added, kSliceBytes, [&](std::string_view slice) { reading_->examiner.add(slice); });
+    forEachSlice(added, kSliceBytes,
+                 [&](std::string_view slice) { reading_->examiner.add(slice); });
     reading_->bytes += skipped + added.size();
     reading_->ended = ends;
     reading_->lastBytes = lastBytes(log, reading_->bytes);

@@ -99,12 +99,18 @@ TEST_F(LogFileTest, APassStopsWhereTheTextDisagreesWithWhatWasAssumed) {
         windows1252{0, ltkw::LogEncoding::Windows1252, false, 0, 0};
     const std::string separator = "\xe2\x80\xa8";
     for (const Case &c : {
-             Case{"utf8_as_assumed", ascii + "\xc3\xa9" + ascii, utf8, 2002, ltkw::LogEncoding::Utf8, false},
-             Case{"windows1252_found", ascii + "\xe9" + ascii, utf8, 992, ltkw::LogEncoding::Windows1252, false},
-             Case{"separator_found", ascii + separator + ascii, utf8, 992, ltkw::LogEncoding::Utf8, true},
-             Case{"separator_assumed", ascii + separator + ascii, withSeparators, 2003, ltkw::LogEncoding::Utf8, true},
-             Case{"utf8_read_as_windows1252", ascii + "\xc3\xa9", windows1252, 1002, ltkw::LogEncoding::Utf8, false},
-             Case{"windows1252_as_assumed", ascii + "\xe9" + ascii, windows1252, 2001, ltkw::LogEncoding::Windows1252, false},
+             Case{"utf8_as_assumed", ascii + "\xc3\xa9" + ascii, utf8, 2002,
+                  ltkw::LogEncoding::Utf8, false},
+             Case{"windows1252_found", ascii + "\xe9" + ascii, utf8, 992,
+                  ltkw::LogEncoding::Windows1252, false},
+             Case{"separator_found", ascii + separator + ascii, utf8, 992, ltkw::LogEncoding::Utf8,
+                  true},
+             Case{"separator_assumed", ascii + separator + ascii, withSeparators, 2003,
+                  ltkw::LogEncoding::Utf8, true},
+             Case{"utf8_read_as_windows1252", ascii + "\xc3\xa9", windows1252, 1002,
+                  ltkw::LogEncoding::Utf8, false},
+             Case{"windows1252_as_assumed", ascii + "\xe9" + ascii, windows1252, 2001,
+                  ltkw::LogEncoding::Windows1252, false},
          }) {
         const std::string path = write(std::string(c.name) + ".log", c.text);
         ltkw::LogFile file(path, ltkw::kMemoCapacity, 16);

@@ -105,8 +105,7 @@ TEST(RegionStream, MalformedStreamsGiveNoRegion) {
              Change{"bands overlap", 56, 1, Error::BandOrder},
              Change{"rectangles touch in a band", 60, 7, Error::SpansNotSeparate},
              Change{"rectangles overlap in a band", 68, 2, Error::SpansNotSeparate},
-             Change{"touching bands with the same spans", 56, 2, Error::BandsNotMerged,
-                    &kTwoBands},
+             Change{"touching bands with the same spans", 56, 2, Error::BandsNotMerged, &kTwoBands},
          }) {
         auto bytes = streamOf(*c.base);
         putU32(bytes, c.offset, c.value);
@@ -140,9 +139,11 @@ TEST(RegionStream, MalformedStreamsGiveNoRegion) {
 
 // Writing refuses what reading would refuse, rather than write a stream that cannot be read.
 TEST(RegionStream, WritingRefusesANonCanonicalList) {
-    for (const std::vector<Rect> &rects : std::vector<std::vector<Rect>>{
-             {{0, 0, 0, 5}}, {{0, 5, 4, 8}, {0, 0, 4, 2}}, {{0, 0, 4, 2}, {4, 0, 6, 2}},
-             {{0, 0, 4, 2}, {0, 2, 4, 5}}})
+    for (const std::vector<Rect> &rects :
+         std::vector<std::vector<Rect>>{{{0, 0, 0, 5}},
+                                        {{0, 5, 4, 8}, {0, 0, 4, 2}},
+                                        {{0, 0, 4, 2}, {4, 0, 6, 2}},
+                                        {{0, 0, 4, 2}, {0, 2, 4, 5}}})
         EXPECT_THROW((void)region::write(rects), std::invalid_argument);
 }
 

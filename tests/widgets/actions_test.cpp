@@ -21,10 +21,10 @@
 
 using ltkw::test::button;
 using ltkw::test::control;
+using ltkw::test::DialogAnswers;
 using ltkw::test::fileList;
 using ltkw::test::memo;
 using ltkw::test::panel;
-using ltkw::test::DialogAnswers;
 using ltkw::test::readAll;
 using ltkw::test::WorkingDirectory;
 
@@ -85,7 +85,8 @@ TEST(Save, TheFirstDialogOpensInTheLogFolderWhateverQtRemembers) {
     EXPECT_EQ(answers.fileDialogs, 1);
     v.w.reset();
     ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
-    EXPECT_EQ(shared.readAll().toStdString(), remembered.toStdString()); // the other programs' settings are left alone
+    EXPECT_EQ(shared.readAll().toStdString(),
+              remembered.toStdString()); // the other programs' settings are left alone
 }
 
 TEST(Save, WritesTheLogBackInItsOwnEncoding) {

@@ -205,7 +205,8 @@ TEST(Splash, StartsTheGameOnceJustBeforeItShowsCentred) {
 
     // Inside the outline the whole picture shows: no pixel of it is the transparent white.
     const QImage picture = form.grab().toImage();
-    for (const auto &r : *ltkw::test::control<TShapedImage>(form, "ShapedImage1")->maskHolder()->region)
+    for (const auto &r :
+         *ltkw::test::control<TShapedImage>(form, "ShapedImage1")->maskHolder()->region)
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
                 ASSERT_NE(picture.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;

@@ -87,8 +87,7 @@ TEST(ListFollowsTheFolder, AppendingToTheSelectedLogInTheListView) {
     EXPECT_TRUE(listShows(v, {"a.log", "b.log", "c.log"}));
     EXPECT_EQ(selectedName(v), QStringLiteral("a.log"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return memo(*v.w)->toPlainText() == QStringLiteral("een\nnog een regel\n"); },
-        1000));
+        [&] { return memo(*v.w)->toPlainText() == QStringLiteral("een\nnog een regel\n"); }, 1000));
     EXPECT_EQ(memo(*v.w)->document(), shown);
     EXPECT_FALSE(button(*v.w, "Terug")->isVisible());
 }

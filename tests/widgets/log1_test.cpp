@@ -28,11 +28,11 @@
 
 using ltkw::test::button;
 using ltkw::test::control;
+using ltkw::test::DialogAnswers;
 using ltkw::test::fileList;
+using ltkw::test::Logs;
 using ltkw::test::memo;
 using ltkw::test::panel;
-using ltkw::test::DialogAnswers;
-using ltkw::test::Logs;
 using ltkw::test::WorkingDirectory;
 using Viewer = ltkw::test::ShownViewer;
 
@@ -42,7 +42,8 @@ QStringList listed(const TLog1 &w) { return ltkw::test::listedNames(*fileList(w)
 
 // The panel that can be seen: the one the middle of the panels' rectangle belongs to.
 QFrame *frontPanel(const TLog1 &w) {
-    QWidget *hit = panel(w, "Panel1")->parentWidget()->childAt(panel(w, "Panel1")->geometry().center());
+    QWidget *hit =
+        panel(w, "Panel1")->parentWidget()->childAt(panel(w, "Panel1")->geometry().center());
     while (hit != nullptr && hit != panel(w, "Panel1") && hit != panel(w, "Panel3"))
         hit = hit->parentWidget();
     return qobject_cast<QFrame *>(hit);
@@ -293,10 +294,11 @@ TEST(LogWindow, RightOrMiddleReleaseOverStopEndsTheProgramWhereverItWasPressed) 
         QWidget *control;
         QPoint at;
     };
-    for (const Press &press : {Press{"Terug", Qt::RightButton, button(w, "Terug"), {5, 5}},
-                               Press{"the background", Qt::RightButton, control<TFrame>(w, "Frame1"), {900, 700}},
-                               Press{"the memo", Qt::MiddleButton, memo(w), {40, 40}},
-                               Press{"a label", Qt::MiddleButton, control<QLabel>(w, "Label1"), {5, 5}}}) {
+    for (const Press &press :
+         {Press{"Terug", Qt::RightButton, button(w, "Terug"), {5, 5}},
+          Press{"the background", Qt::RightButton, control<TFrame>(w, "Frame1"), {900, 700}},
+          Press{"the memo", Qt::MiddleButton, memo(w), {40, 40}},
+          Press{"a label", Qt::MiddleButton, control<QLabel>(w, "Label1"), {5, 5}}}) {
         EXPECT_TRUE(endsTheProgram([&] {
             pressOn(w, press.button, press.control, press.at);
             releaseOver(w, press.button, button(w, "Stop"), {10, 10});
@@ -391,8 +393,10 @@ TEST(LogWindow, AHiddenBarScrollsNothing) {
     for (const QSize size : {QSize(screen.width(), screen.height() - 45),
                              QSize(screen.width() - 51, screen.height()), QSize(537, 461)}) {
         v.w->resize(size);
-        EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0) << size.width() << "x" << size.height();
-        EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0) << size.width() << "x" << size.height();
+        EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0)
+            << size.width() << "x" << size.height();
+        EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0)
+            << size.width() << "x" << size.height();
     }
     v.w->resize(screen.width(), 400);
     EXPECT_EQ(scroller->verticalScrollBar()->maximum(), screen.height() - 400);
@@ -440,11 +444,12 @@ TEST(LogWindow, PressHandlersGiveThePressEffect) {
         const char *down;
         const char *up;
     };
-    for (const Pair &p : {Pair{"Terug", "TerugMouseDown", "TerugMouseUp"},
-                          Pair{"opnieuw_opslaan", "opnieuw_opslaanMouseDown", "opnieuw_opslaanMouseUp"},
-                          Pair{"verwijderen", "verwijderenMouseDown", "verwijderenMouseUp"},
-                          Pair{"afdrukken", "afdrukkenMouseDown", "afdrukkenMouseUp"},
-                          Pair{"Stop", "StopMouseDown", nullptr}}) {
+    for (const Pair &p :
+         {Pair{"Terug", "TerugMouseDown", "TerugMouseUp"},
+          Pair{"opnieuw_opslaan", "opnieuw_opslaanMouseDown", "opnieuw_opslaanMouseUp"},
+          Pair{"verwijderen", "verwijderenMouseDown", "verwijderenMouseUp"},
+          Pair{"afdrukken", "afdrukkenMouseDown", "afdrukkenMouseUp"},
+          Pair{"Stop", "StopMouseDown", nullptr}}) {
         const QWidget *image = button(w, p.image);
         const QPoint at = image->pos();
         ASSERT_TRUE(QMetaObject::invokeMethod(&w, p.down)) << p.down;
@@ -528,15 +533,17 @@ TEST(LogWindow, PicturesAndImageButtonsHaveAccessibleNamesAndRoles) {
         const char *name;
         QAccessible::Role role;
     };
-    for (const Expected &e : {Expected{button(w, "Stop"), "stop", QAccessible::Button},
-                              Expected{button(w, "Terug"), "terug", QAccessible::Button},
-                              Expected{button(w, "opnieuw_opslaan"), "opslaan als...", QAccessible::Button},
-                              Expected{button(w, "verwijderen"), "verwijderen", QAccessible::Button},
-                              Expected{button(w, "afdrukken"), "afdrukken", QAccessible::Button},
-                              Expected{control<ltkw::Picture>(w, "Image7"), "Letterkwast Kiem", QAccessible::Graphic},
-                              Expected{control<ltkw::Picture>(w, "Image1"), "Logo van de studio", QAccessible::Graphic},
-                              Expected{control<ltkw::Picture>(w, "Image2"), "Groen blokje", QAccessible::Graphic},
-                              Expected{control<ltkw::Picture>(w, "Image8"), "Logo van de uitgeverij", QAccessible::Graphic}}) {
+    for (const Expected &e :
+         {Expected{button(w, "Stop"), "stop", QAccessible::Button},
+          Expected{button(w, "Terug"), "terug", QAccessible::Button},
+          Expected{button(w, "opnieuw_opslaan"), "opslaan als...", QAccessible::Button},
+          Expected{button(w, "verwijderen"), "verwijderen", QAccessible::Button},
+          Expected{button(w, "afdrukken"), "afdrukken", QAccessible::Button},
+          Expected{control<ltkw::Picture>(w, "Image7"), "Letterkwast Kiem", QAccessible::Graphic},
+          Expected{control<ltkw::Picture>(w, "Image1"), "Logo van de studio", QAccessible::Graphic},
+          Expected{control<ltkw::Picture>(w, "Image2"), "Groen blokje", QAccessible::Graphic},
+          Expected{control<ltkw::Picture>(w, "Image8"), "Logo van de uitgeverij",
+                   QAccessible::Graphic}}) {
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(e.widget);
         ASSERT_NE(a, nullptr) << e.name;
         EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(e.name));

@@ -19,9 +19,9 @@
 #include <random>
 
 using ltkw::test::button;
+using ltkw::test::DialogAnswers;
 using ltkw::test::fileList;
 using ltkw::test::memo;
-using ltkw::test::DialogAnswers;
 using ltkw::test::WorkingDirectory;
 
 namespace {

@@ -41,7 +41,9 @@ struct PrintingViewer : testing::Test {
         ltkw::test::showViewer(*w);
         ltkw::test::clickRow(*ltkw::test::fileList(*w), 0);
     }
-    void print() { QTest::mouseClick(ltkw::test::button(*w, "afdrukken"), Qt::LeftButton, {}, QPoint(5, 5)); }
+    void print() {
+        QTest::mouseClick(ltkw::test::button(*w, "afdrukken"), Qt::LeftButton, {}, QPoint(5, 5));
+    }
 };
 
 TEST_F(PrintingViewer, ASecondPrintWhileOneRunsIsRefusedAndTheFirstCompletes) {

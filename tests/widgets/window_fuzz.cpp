@@ -242,7 +242,8 @@ int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("CUPS_SERVER", "/nonexistent/cups.sock"); // no real printer is ever reached
-    ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"), QStringLiteral("nl.letterkwast.Logboek"));
+    ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"),
+                          QStringLiteral("nl.letterkwast.Logboek"));
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QByteArray flag = argv[i];

@@ -156,8 +156,9 @@ class LogDecoder {
 
 // Encodes the memo's text back into a log's bytes. The text comes as paragraphs (each handed
 // over by `paragraphs`, in order); paragraphs are joined by line breaks, and within one '\n'
-// and, when `separatorsAreBreaks`, U+2028 end lines. Every line break is written as CR LF. Windows-1252 is used when preferred and every character fits in it; otherwise UTF-8,
-// where a lone surrogate becomes U+FFFD.
+// and, when `separatorsAreBreaks`, U+2028 end lines. Every line break is written as CR LF.
+// Windows-1252 is used when preferred and every character fits in it; otherwise UTF-8, where a lone
+// surrogate becomes U+FFFD.
 class LogEncoder {
   public:
     using Paragraphs = std::function<void(const std::function<void(std::u16string_view)> &)>;

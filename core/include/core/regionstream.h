@@ -35,13 +35,13 @@ using ltkw::Rect;
 
 enum class Error {
     None,
-    MissingCount,   // fewer than 4 bytes
-    Truncated,      // fewer bytes follow than the count announces
-    TooLarge,       // more rectangles than any outline could need
-    ShortHeader,    // region data smaller than its header
-    BadHeaderSize,  // header size field is not 32
-    BadType,        // type field is not 1
-    SizeMismatch,   // N is not 32 + 16 * n, or the rectangle part is not 16 * n
+    MissingCount,     // fewer than 4 bytes
+    Truncated,        // fewer bytes follow than the count announces
+    TooLarge,         // more rectangles than any outline could need
+    ShortHeader,      // region data smaller than its header
+    BadHeaderSize,    // header size field is not 32
+    BadType,          // type field is not 1
+    SizeMismatch,     // N is not 32 + 16 * n, or the rectangle part is not 16 * n
     EmptyRegion,      // no rectangles at all
     EmptyRectangle,   // a rectangle with no width or no height
     BandOrder,        // bands out of top-to-bottom order, or overlapping

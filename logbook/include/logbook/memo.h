@@ -85,7 +85,7 @@ class Memo : public QPlainTextEdit {
     struct Reading {
         LogExaminer examiner; // of the text so far: its facts are the memo's
         std::size_t bytes = 0;
-        bool ended = false; // a zero byte ended the text
+        bool ended = false;    // a zero byte ended the text
         std::string lastBytes; // the text's last bytes, to tell a file written anew
     };
     void startReading(LogFile &log, std::size_t bytes);

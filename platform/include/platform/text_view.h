@@ -9,7 +9,8 @@ namespace ltkw {
 
 // A view of the string's UTF-16 units, valid while the string lives unchanged.
 inline std::u16string_view utf16View(const QString &text) {
-    return {reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size())};
+    return {reinterpret_cast<const char16_t *>(text.utf16()),
+            static_cast<std::size_t>(text.size())};
 }
 
 // A string over the view's units, not a copy: valid while they live unchanged.
