@@ -259,19 +259,15 @@ void TLog1::createFindBar() {
     // Finding in the shown log: Ctrl+F opens the bar, F3 and Shift+F3 go to the next and the
     // previous match, on the content view.
     findBar_ = new ltkw::FindBar(Memo1, Panel3);
-    const struct {
-        QKeySequence key;
-        void (ltkw::FindBar::*act)();
-    } keys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_F), &ltkw::FindBar::open},
-        {QKeySequence(Qt::Key_F3), &ltkw::FindBar::next},
-        {QKeySequence(Qt::SHIFT | Qt::Key_F3), &ltkw::FindBar::previous},
-    };
-    for (const auto &k : keys)
-        connect(new QShortcut(k.key, this), &QShortcut::activated, this, [this, k] {
+    const auto bind = [this](const QKeySequence &key, void (*act)(ltkw::FindBar &)) {
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [this, act] {
             if (contentViewInFront())
-                (findBar_->*k.act)();
+                act(*findBar_);
         });
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_F), [](ltkw::FindBar &bar) { bar.open(); });
+    bind(QKeySequence(Qt::Key_F3), [](ltkw::FindBar &bar) { bar.next(); });
+    bind(QKeySequence(Qt::SHIFT | Qt::Key_F3), [](ltkw::FindBar &bar) { bar.previous(); });
 }
 
 void TLog1::escapePressed() {
