@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The viewer on a desktop session while pupils play, driven from the keyboard where it has keys:
+# finding a word in the shown log, a log the game writes showing in the list and opening,
+# "verwijderen" putting a log in the desktop's trash, Ctrl+P printing one job into the private
+# CUPS and Ctrl+S opening the save dialog. What the memo shows is read back through the clipboard.
+source "$(dirname "$0")/lib.sh"
+spool=$CUPS_DIR/spool
+trash=$HOME/.local/share/Trash
+
+check "the desktop session starts" start_desktop
+
+mkdir -p "$WORK/Logboek"
+printf 'Speler: Sanne\r\nWoord: Letterkwast, goed\r\nScore: 4 van 5\r\n' >"$WORK/Logboek/a-sanne.log"
+printf 'Speler: Daan\r\nScore: 2 van 5\r\n' >"$WORK/Logboek/b-daan.log"
+start_program "$BIN/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
+id=$(xdotool search --onlyvisible --name '^Letterkwast Kiem - Logboek$' | head -n1)
+xdotool windowactivate --sync "$id"
+sleep 0.5
+
+clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+# What the keys copy: the clipboard is marked first, so that a copy of nothing shows.
+copied_by() { # copied_by KEY...
+    printf '%s' "<leeg>" | xclip -i -selection clipboard >/dev/null 2>&1
+    sleep 0.2
+    xdotool key "$@"
+    sleep 0.3
+    clip
+}
+# Clicks at window coordinates: the window manager puts the window's client below its title bar.
+click_in_window() { # click_in_window X Y
+    xdotool mousemove --window "$id" "$1" "$2" click 1
+    sleep 0.3
+}
+window_named() { [[ -n $(xdotool search --onlyvisible --name "$1" 2>/dev/null) ]]; }
+jobs_in_spool() { ls "$spool"/d*-001 2>/dev/null | wc -l; }
+more_jobs_than() { [[ $(jobs_in_spool) -gt $1 ]]; }
+
+# The list has the focus at the start: Down opens the first log.
+xdotool key Down
+sleep 0.5
+# The bar finds without regard to case; Enter goes to the next match, round the end to the only
+# one; Escape closes the bar and gives the memo the focus with the match selected, so that
+# Ctrl+C copies the memo's word as the log writes it.
+xdotool key ctrl+f
+sleep 0.3
+xdotool type --delay 30 letterkwast
+xdotool key Return Escape
+sleep 0.3
+check "Ctrl+F, a word, Enter, Escape: the word is selected in the memo" \
+    test "$(copied_by ctrl+c)" == "Letterkwast"
+
+# A log that the game writes while the list is in front: listed within a second, in the third
+# row (it sorts last), and it opens with a click.
+xdotool key Escape # terug
+sleep 0.3
+printf 'Speler: Noor\r\nScore: 5 van 5\r\n' >"$WORK/Logboek/c-noor.log"
+sleep 1
+click_in_window "$LIST_X" $((LIST_Y + 2 * LIST_ROW))
+click_in_window "$MEMO_X" "$MEMO_Y"
+check "a log written by another process is listed within a second and opens" \
+    test "$(copied_by ctrl+a ctrl+c)" == $'Speler: Noor\nScore: 5 van 5'
+
+# Verwijderen, answered Ja: the log lands in the desktop's trash, with its text.
+click_in_window "$VERWIJDEREN_X" "$BUTTONS_Y"
+wait_for 5 window_named '^Verwijderen van gegevens$'
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Verwijderen van gegevens$' | head -n1)" key alt+y
+check "verwijderen + Ja: the log is gone from Logboek" wait_for 5 test ! -e "$WORK/Logboek/c-noor.log"
+check "and in the trash, whole, with its trash info" bash -c \
+    "printf 'Speler: Noor\r\nScore: 5 van 5\r\n' | cmp -s - '$trash/files/c-noor.log' &&
+     grep -qx 'Path=$WORK/Logboek/c-noor.log' '$trash/info/c-noor.log.trashinfo'"
+
+# Ctrl+P and Ctrl+S on the first log, opened from the list view (a delete leaves the content
+# view in front, with an empty memo).
+xdotool windowactivate --sync "$id" key Escape
+sleep 0.3
+click_in_window "$LIST_X" "$LIST_Y"
+before=$(jobs_in_spool)
+xdotool key ctrl+p
+check "Ctrl+P makes a job in the private CUPS" wait_for 15 more_jobs_than "$before"
+sleep 1
+check "exactly one" test "$(jobs_in_spool)" -eq $((before + 1))
+check "of the shown log" bash -c \
+    "pdftotext \"\$(ls -t '$spool'/d*-001 | head -n1)\" - | grep -q 'Woord: Letterkwast, goed'"
+xdotool key ctrl+s
+check "Ctrl+S opens Opnieuw opslaan" wait_for 5 window_named '^Opnieuw opslaan'
+xdotool key Escape
+check "the viewer runs on" kill -0 "$APP_PID"
+e2e_finish
