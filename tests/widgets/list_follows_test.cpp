@@ -142,10 +142,15 @@ TEST(ListFollowsTheFolder, AStormOfChangesDoesNotHoldTheListBack) {
         << v.listed().join(' ').toStdString();
 }
 
-// Many logs at once (a folder copied in) rebuild the list, keeping the selected name.
-TEST(ListFollowsTheFolder, ManyNewLogsAtOnce) {
-    Viewer v(Logs{{"m.log", "em"}});
+// Many logs at once (a folder copied in, an old class's logs cleared away) rebuild the list,
+// keeping the selected name.
+TEST(ListFollowsTheFolder, ManyLogsAtOnce) {
+    Logs logs{{"m.log", "em"}};
+    for (int i = 0; i < 100; ++i)
+        logs.emplace_back(QStringLiteral("oud%1.log").arg(i, 3, 10, QLatin1Char('0')), "x");
+    Viewer v(logs);
     v.open(0);
+    ASSERT_EQ(selectedName(v), QStringLiteral("m.log"));
     QStringList expected;
     for (int i = 0; i < 200; ++i) {
         const QString name = QStringLiteral("log%1.log").arg(i, 3, 10, QLatin1Char('0'));
@@ -153,9 +158,20 @@ TEST(ListFollowsTheFolder, ManyNewLogsAtOnce) {
         expected.append(name);
     }
     expected.append(QStringLiteral("m.log"));
-    EXPECT_TRUE(listShows(v, expected));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(QFile::remove(v.wd.file(QStringLiteral("Logboek/") + logs[i + 1].first)));
+    EXPECT_TRUE(listShows(v, expected)) << v.listed().join(' ').toStdString();
     EXPECT_EQ(selectedName(v), QStringLiteral("m.log"));
     EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("em"));
+
+    // And back, a few at a time: row by row.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(QFile::remove(v.wd.file(QStringLiteral("Logboek/") + expected[i])));
+    v.wd.write("Logboek/oud000.log", "x");
+    expected.erase(expected.begin(), expected.begin() + 3);
+    expected.append(QStringLiteral("oud000.log"));
+    EXPECT_TRUE(listShows(v, expected)) << v.listed().join(' ').toStdString();
+    EXPECT_EQ(selectedName(v), QStringLiteral("m.log"));
 }
 
 } // namespace
