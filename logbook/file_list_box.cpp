@@ -95,7 +95,7 @@ void TFileListBox::setDirectory(const QByteArray &folder) {
     foundIn_.clear();
     foundIn_.reserve(entries.size());
     for (const auto &entry : entries)
-        foundIn_.emplace(entry.name.toStdString(), reads_);
+        foundIn_.emplace(entry.name.toStdString(), passes_);
     rebuild(std::move(entries));
     setCurrentRow(-1, QItemSelectionModel::Clear);
 }
@@ -120,7 +120,7 @@ void TFileListBox::setRowHeight() {
 void TFileListBox::follow() {
     followTimer_->stop();
     lastFollow_.start();
-    const quint64 read = ++reads_;
+    const quint64 pass = ++passes_;
     std::vector<QByteArray> added;
     std::size_t kept = 0;
     try {
@@ -129,8 +129,8 @@ void TFileListBox::follow() {
             const auto known = foundIn_.find(name);
             if (known == foundIn_.end()) {
                 added.emplace_back(name.data(), size);
-            } else if (known->second != read) {
-                known->second = read;
+            } else if (known->second != pass) {
+                known->second = pass;
                 ++kept;
             }
         });
@@ -144,7 +144,7 @@ void TFileListBox::follow() {
     std::vector<ltkw::LogEntry> gone;
     if (kept < foundIn_.size()) {
         for (const auto &[name, foundLast] : foundIn_)
-            if (foundLast != read) {
+            if (foundLast != pass) {
                 const QByteArray raw = QByteArray::fromStdString(name);
                 gone.push_back({raw, QFile::decodeName(raw)});
             }
@@ -155,7 +155,7 @@ void TFileListBox::follow() {
     came.reserve(added.size());
     for (const QByteArray &name : added)
         // A folder read while it changes may name a file twice.
-        if (foundIn_.emplace(name.toStdString(), read).second)
+        if (foundIn_.emplace(name.toStdString(), pass).second)
             came.push_back({name, QFile::decodeName(name)});
     std::sort(came.begin(), came.end(), ltkw::listedBefore);
     change(gone, std::move(came));

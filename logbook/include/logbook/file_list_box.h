@@ -52,9 +52,10 @@ class TFileListBox : public QListWidget {
 
     QByteArray directory_;
     std::vector<ltkw::LogEntry> entries_; // one a row, in the list's order
-    // Each listed name with the number of the re-read that last found it: a re-read compares
-    // names only, and a name found before costs a look-up. Looked up by the folder's own bytes,
-    // with the standard library's hash: Qt's costs a third of a re-read of 10,000 names.
+    // Each listed name with the number of the pass over the folder that last found it: a
+    // re-read compares names only, and a name found before costs a look-up. Looked up by the
+    // folder's own bytes, with the standard library's hash: Qt's took a third of a re-read of
+    // 10,000 names.
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const noexcept {
@@ -62,7 +63,7 @@ class TFileListBox : public QListWidget {
         }
     };
     std::unordered_map<std::string, quint64, NameHash, std::equal_to<>> foundIn_;
-    quint64 reads_ = 0;
+    quint64 passes_ = 0;
     QFileSystemWatcher *watcher_;
     QTimer *followTimer_;
     QElapsedTimer lastFollow_;
