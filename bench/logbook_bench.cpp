@@ -130,10 +130,48 @@ int find(TLog1 &window) {
     return 0;
 }
 
+// CPU milliseconds per second that the process spends while `change` runs every 20 ms for two
+// seconds, in the event loop.
+double stormCpu(const std::function<void(int)> &change) {
+    int made = 0;
+    QTimer storm;
+    storm.setInterval(20);
+    QObject::connect(&storm, &QTimer::timeout, [&] { change(made++); });
+    const double before = cpuMs();
+    storm.start();
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return (cpuMs() - before) / 2.0;
+}
+
 // A list of the folder's logs, followed: a re-read that finds nothing changed, one that finds
-// a log more, and the CPU that a storm of logs made and removed (one every 20 ms for two
-// seconds) costs each second.
+// a log more, and the CPU each second of two storms, a change every 20 ms for two seconds: logs
+// made and removed, and a line appended to a log (as a game writes its session). Each storm
+// also runs before the list exists: its floor, what the changes themselves cost the process.
 int follow(const QString &folder) {
+    const QStringList stormLogs = {folder + QStringLiteral("/storm0.log"),
+                                   folder + QStringLiteral("/storm1.log"),
+                                   folder + QStringLiteral("/spel.log")};
+    const auto makeOrRemove = [&](int change) {
+        const QString &path = stormLogs[change % 2];
+        if (!QFile::remove(path))
+            QFile(path).open(QIODevice::WriteOnly);
+    };
+    const auto appendLine = [&](int change) {
+        QFile log(stormLogs[2]);
+        if (log.open(QIODevice::Append))
+            log.write(QStringLiteral("regel %1\r\n").arg(change).toLatin1());
+    };
+    const auto removeStormLogs = [&] {
+        for (const QString &path : stormLogs)
+            QFile::remove(path);
+    };
+    const double madeFloor = stormCpu(makeOrRemove);
+    removeStormLogs();
+    const double linesFloor = stormCpu(appendLine);
+    removeStormLogs();
+
     TFileListBox list;
     list.setDirectory(QFile::encodeName(folder));
     QElapsedTimer timer;
@@ -150,24 +188,14 @@ int follow(const QString &folder) {
     const double added = ms(timer);
     QFile::remove(extra);
     list.follow();
+    const int listed = list.count();
 
-    int made = 0;
-    QTimer storm;
-    storm.setInterval(20);
-    QObject::connect(&storm, &QTimer::timeout, [&] {
-        const QString path = folder + QStringLiteral("/storm%1.log").arg(made++ % 2);
-        if (!QFile::remove(path))
-            QFile(path).open(QIODevice::WriteOnly);
-    });
-    const double before = cpuMs();
-    storm.start();
-    QEventLoop loop;
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double perSecond = (cpuMs() - before) / 2.0;
-    QFile::remove(folder + QStringLiteral("/storm0.log"));
-    QFile::remove(folder + QStringLiteral("/storm1.log"));
-    std::printf("follow %.2f %.2f %.1f %d\n", same, added, perSecond, list.count());
+    const double made = stormCpu(makeOrRemove);
+    removeStormLogs();
+    const double lines = stormCpu(appendLine);
+    removeStormLogs();
+    std::printf("follow %.2f %.2f %.1f %.1f %.1f %.1f %d\n", same, added, made, madeFloor, lines,
+                linesFloor, listed);
     return 0;
 }
 

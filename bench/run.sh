@@ -132,11 +132,14 @@ read -r _ count_ms count_held count_said < <(grep '^count' <<<"$found")
 row "find: the next match $next_mb MB on in the 100 MB log, as typed" "$next_ms ms" "20 ms" "-" "-"
 row "find: count every match of a word on every line ($count_said), in slices" \
     "$count_ms ms, the loop held at most $count_held ms" "500 ms, a frame (16 ms)" "-" "-"
-read -r _ same_ms added_ms storm_ms listed < <(QT_QPA_PLATFORM=offscreen \
-    "$bin/ltkw_logbook_bench" follow "$data/many" 2>/dev/null)
+read -r _ same_ms added_ms storm_ms storm_floor lines_ms lines_floor listed < <(
+    QT_QPA_PLATFORM=offscreen "$bin/ltkw_logbook_bench" follow "$data/many" 2>/dev/null)
 row "list follows a folder of $listed logs: re-read with no change / one log more" \
-    "$same_ms ms / $added_ms ms" "a few ms" "-" "-"
-row "list follows: a log made or removed every 20 ms, CPU each second" "$storm_ms ms" "a few ms" "-" "-"
+    "$same_ms ms / $added_ms ms" "a few ms" "ls -f: $ls_ms ms" "$(ratio "$same_ms" "$ls_ms")"
+row "list follows: a log made or removed every 20 ms, CPU each second" "$storm_ms ms" \
+    "a few ms above the floor" "the same storm, no list: $storm_floor ms" "$(ratio "$storm_ms" "$storm_floor")"
+row "list follows: a line appended to a log every 20 ms, CPU each second" "$lines_ms ms" \
+    "a few ms above the floor" "the same storm, no list: $lines_floor ms" "$(ratio "$lines_ms" "$lines_floor")"
 appended=$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
     "$bin/ltkw_logbook_bench" append "$data/Logboek/groot.log" 2>/dev/null)
 append_ms=$(awk '/^append/ { print $2 }' <<<"$appended")

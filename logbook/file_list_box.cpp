@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <optional>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -51,11 +54,11 @@ class NameDelegate : public QStyledItemDelegate {
 } // namespace
 
 // A burst of notifications (a game making its logs, a folder copied in) costs one re-read: the
-// first starts this wait, and those during it add nothing. A folder that keeps changing is
-// re-read at most once in this long, so that a storm of changes in a large folder costs a
-// re-read a second and each change still shows within a second.
+// first starts this wait, and those during it add nothing. A storm that goes on gets one re-read
+// every kFollowEveryMs at most, so a change still shows within a second while every re-read,
+// which reads all the folder's names, is paid twice a second rather than at every change.
 constexpr int kFollowDelayMs = 100;
-constexpr int kFollowSpacingMs = 900;
+constexpr qint64 kFollowEveryMs = 500;
 // More changes than this rebuild the list at once rather than one entry at a time.
 constexpr std::size_t kMostSingleChanges = 64;
 constexpr int kRowHeight = 16;
@@ -69,13 +72,14 @@ TFileListBox::TFileListBox(QWidget *parent)
     followTimer_->setSingleShot(true);
     followTimer_->setInterval(kFollowDelayMs);
     connect(followTimer_, &QTimer::timeout, this, &TFileListBox::follow);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (followTimer_->isActive())
-            return;
-        const qint64 sinceLast = sinceFollow_.isValid() ? sinceFollow_.elapsed() : kFollowSpacingMs;
-        followTimer_->start(
-            static_cast<int>(std::max<qint64>(kFollowDelayMs, kFollowSpacingMs - sinceLast)));
-    });
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &TFileListBox::scheduleFollow);
+}
+
+void TFileListBox::scheduleFollow() {
+    if (followTimer_->isActive())
+        return;
+    const qint64 since = lastFollow_.isValid() ? lastFollow_.elapsed() : kFollowEveryMs;
+    followTimer_->start(static_cast<int>(std::max<qint64>(kFollowDelayMs, kFollowEveryMs - since)));
 }
 
 void TFileListBox::setDirectory(const QByteArray &folder) {
@@ -88,6 +92,10 @@ void TFileListBox::setDirectory(const QByteArray &folder) {
     if (!watcher_->directories().isEmpty())
         watcher_->removePaths(watcher_->directories());
     watcher_->addPath(QFile::decodeName(folder));
+    foundIn_.clear();
+    foundIn_.reserve(entries.size());
+    for (const auto &entry : entries)
+        foundIn_.emplace(entry.name.toStdString(), passes_);
     rebuild(std::move(entries));
     setCurrentRow(-1, QItemSelectionModel::Clear);
 }
@@ -111,70 +119,100 @@ void TFileListBox::setRowHeight() {
 
 void TFileListBox::follow() {
     followTimer_->stop();
-    sinceFollow_.start();
-    std::vector<ltkw::LogEntry> fresh;
+    lastFollow_.start();
+    const quint64 pass = ++passes_;
+    std::vector<QByteArray> added;
+    std::size_t kept = 0;
     try {
-        fresh = ltkw::listLogs(directory_);
+        ltkw::forEachLogName(directory_, [&](std::string_view name) {
+            const auto size = static_cast<qsizetype>(name.size());
+            const auto known = foundIn_.find(name);
+            if (known == foundIn_.end()) {
+                added.emplace_back(name.data(), size);
+            } else if (known->second != pass) {
+                known->second = pass;
+                ++kept;
+            }
+        });
     } catch (const ltkw::LtkwError &) {
         return; // gone or unreadable for now: the list stays as the user last saw it
     }
-    const auto sameName = [](const ltkw::LogEntry &a, const ltkw::LogEntry &b) {
-        return a.name == b.name;
-    };
-    if (std::equal(fresh.begin(), fresh.end(), entries_.begin(), entries_.end(), sameName))
+    if (added.empty() && kept == foundIn_.size())
         return;
 
+    // Only the names that came or went are decoded and placed; the rest keep their rows.
+    std::vector<ltkw::LogEntry> gone;
+    if (kept < foundIn_.size()) {
+        for (const auto &[name, foundLast] : foundIn_)
+            if (foundLast != pass) {
+                const QByteArray raw = QByteArray::fromStdString(name);
+                gone.push_back({raw, QFile::decodeName(raw)});
+            }
+        for (const auto &entry : gone)
+            foundIn_.erase(entry.name.toStdString());
+    }
+    std::vector<ltkw::LogEntry> came;
+    came.reserve(added.size());
+    for (const QByteArray &name : added)
+        // A folder read while it changes may name a file twice.
+        if (foundIn_.emplace(name.toStdString(), pass).second)
+            came.push_back({name, QFile::decodeName(name)});
+    std::sort(came.begin(), came.end(), ltkw::listedBefore);
+    change(gone, std::move(came));
+}
+
+std::size_t TFileListBox::rowOf(const ltkw::LogEntry &entry) const {
+    return static_cast<std::size_t>(
+        std::lower_bound(entries_.begin(), entries_.end(), entry, ltkw::listedBefore) -
+        entries_.begin());
+}
+
+void TFileListBox::change(const std::vector<ltkw::LogEntry> &gone,
+                          std::vector<ltkw::LogEntry> came) {
     // The window opens a log when the selection changes; nothing here may open one.
     const QSignalBlocker quiet(this);
     const auto selected = selectedItems();
-    const QByteArray selectedName =
-        selected.isEmpty() ? QByteArray()
-                           : entries_[static_cast<std::size_t>(row(selected.first()))].name;
-    // Both lists are in the same order: walk them together, removing what went and inserting
-    // what came, so the current entry and the scroll position stay with their names. Many
-    // changes at once rebuild the list instead.
-    std::size_t changes = 0;
-    const auto walk = [&](auto removeAt, auto insertAt) {
-        int row = 0;
-        std::size_t i = 0;
-        std::size_t j = 0;
-        while (i < entries_.size() || j < fresh.size()) {
-            if (i < entries_.size() && j < fresh.size() && entries_[i].name == fresh[j].name) {
-                ++i, ++j, ++row;
-            } else if (j == fresh.size() ||
-                       (i < entries_.size() && ltkw::listedBefore(entries_[i], fresh[j]))) {
-                removeAt(row);
-                ++i;
-            } else {
-                insertAt(row, fresh[j]);
-                ++j, ++row;
-            }
-        }
-    };
-    walk([&](int) { ++changes; }, [&](int, const ltkw::LogEntry &) { ++changes; });
-    if (changes > kMostSingleChanges) {
+    const std::optional<ltkw::LogEntry> selectedEntry =
+        selected.isEmpty()
+            ? std::nullopt
+            : std::optional(entries_[static_cast<std::size_t>(row(selected.first()))]);
+    if (gone.size() + came.size() > kMostSingleChanges) {
+        std::vector<ltkw::LogEntry> fresh;
+        fresh.reserve(entries_.size() - gone.size() + came.size());
+        std::merge(entries_.begin(), entries_.end(), came.begin(), came.end(),
+                   std::back_inserter(fresh), ltkw::listedBefore);
+        std::erase_if(fresh, [&](const ltkw::LogEntry &e) {
+            return !foundIn_.contains(
+                std::string_view(e.name.constData(), static_cast<std::size_t>(e.name.size())));
+        });
         const int scrolled = verticalScrollBar()->value();
         rebuild(std::move(fresh));
         verticalScrollBar()->setValue(scrolled);
     } else {
-        walk([&](int row) { delete takeItem(row); },
-             [&](int row, const ltkw::LogEntry &entry) {
-                 auto *item = new QListWidgetItem(entry.shownName);
-                 item->setSizeHint(QSize(-1, kRowHeight));
-                 insertItem(row, item);
-             });
-        entries_ = std::move(fresh);
+        // Row by row, so that the current entry and the scroll position stay with their names.
+        for (const auto &entry : gone) {
+            const std::size_t at = rowOf(entry);
+            if (at < entries_.size() && entries_[at].name == entry.name) {
+                delete takeItem(static_cast<int>(at));
+                entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+        }
+        for (auto &entry : came) {
+            const std::size_t at = rowOf(entry);
+            auto *item = new QListWidgetItem(entry.shownName);
+            item->setSizeHint(QSize(-1, kRowHeight));
+            insertItem(static_cast<int>(at), item);
+            entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+        }
     }
     // The selected name stays selected; a selected log that went leaves nothing selected
     // (Qt would select its neighbour, a log that is not the one shown).
-    const auto stays = std::find_if(entries_.begin(), entries_.end(), [&](const ltkw::LogEntry &e) {
-        return e.name == selectedName;
-    });
-    if (selectedName.isEmpty() || stays == entries_.end())
-        clearSelection();
-    else
-        selectionModel()->select(model()->index(static_cast<int>(stays - entries_.begin()), 0),
+    const std::size_t stays = selectedEntry ? rowOf(*selectedEntry) : entries_.size();
+    if (stays < entries_.size() && entries_[stays].name == selectedEntry->name)
+        selectionModel()->select(model()->index(static_cast<int>(stays), 0),
                                  QItemSelectionModel::ClearAndSelect);
+    else
+        clearSelection();
 }
 
 void TFileListBox::reread() { setDirectory(directory_); }

@@ -85,12 +85,11 @@ LtkwError folderError(const QString &what, const QByteArray &folder, int error) 
                          .arg(what, displayPath(folder), errnoText(error)));
 }
 
-std::vector<LogEntry> listLogs(const QByteArray &folder) {
+void forEachLogName(const QByteArray &folder, const std::function<void(std::string_view)> &found) {
     std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.constData()), &::closedir);
     if (!dir)
         throw folderError(QStringLiteral("read"), folder, errno);
     const int dirFd = ::dirfd(dir.get());
-    std::vector<LogEntry> entries;
     for (;;) {
         errno = 0; // readdir says "no more" and "failed" alike, but for errno
         const dirent *entry = ::readdir(dir.get());
@@ -102,12 +101,24 @@ std::vector<LogEntry> listLogs(const QByteArray &folder) {
         const char *name = entry->d_name;
         if (name[0] == '.' || !hasLogExtension(name))
             continue;
-        struct stat st {};
-        if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
-            continue; // a dangling link, a folder, a FIFO...
-        const QByteArray raw(name);
-        entries.push_back({raw, QFile::decodeName(raw)});
+        if (entry->d_type != DT_REG) {
+            // A link counts by what it points to; a folder, FIFO or socket never counts.
+            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+                continue;
+            struct stat st {};
+            if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                continue; // a dangling link, a folder, a FIFO...
+        }
+        found(std::string_view(name));
     }
+}
+
+std::vector<LogEntry> listLogs(const QByteArray &folder) {
+    std::vector<LogEntry> entries;
+    forEachLogName(folder, [&](std::string_view name) {
+        const QByteArray raw(name.data(), static_cast<qsizetype>(name.size()));
+        entries.push_back({raw, QFile::decodeName(raw)});
+    });
     std::sort(entries.begin(), entries.end(), listedBefore);
     return entries;
 }

@@ -1,65 +1,96 @@
 #!/usr/bin/env bash
-# What a teacher does while pupils play: find a word with the keys, see a log that the game
-# writes appear in the list and open it, delete a log into the desktop's trash, see the lines
-# the game adds to the shown log, print and save again with the keys.
+# The viewer on a desktop session while pupils play, driven from the keyboard where it has keys:
+# finding a word in the shown log, a log the game writes showing in the list and opening,
+# "verwijderen" putting a log in the desktop's trash, the lines the game adds to the shown log
+# appearing, Ctrl+P printing one job into the private CUPS and Ctrl+S opening the save dialog. What the memo shows is read back through the clipboard.
 source "$(dirname "$0")/lib.sh"
 spool=$CUPS_DIR/spool
+trash=$HOME/.local/share/Trash
+
+check "the desktop session starts" start_desktop
 
 mkdir -p "$WORK/Logboek"
-printf 'Speler: Anna\r\nwoord: appel - goed\r\nwoord: peer - fout\r\n' >"$WORK/Logboek/anna.log"
-start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+printf 'Speler: Sanne\r\nWoord: Letterkwast, goed\r\nScore: 4 van 5\r\n' >"$WORK/Logboek/a-sanne.log"
+printf 'Speler: Daan\r\nScore: 2 van 5\r\n' >"$WORK/Logboek/b-daan.log"
+start_program "$BIN/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
+id=$(xdotool search --onlyvisible --name '^Letterkwast Kiem - Logboek$' | head -n1)
+xdotool windowactivate --sync "$id"
 sleep 0.5
-clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
-memo_text() { # the memo's whole text, through the clipboard
-    click_at $MEMO_X $MEMO_Y
-    xdotool key ctrl+a ctrl+c
-    sleep 0.3
-    clipboard
-}
 
-click_at $LIST_X $LIST_Y # anna.log
+clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+# What the keys copy: the clipboard is marked first, so that a copy of nothing shows.
+copied_by() { # copied_by KEY...
+    printf '%s' "<leeg>" | xclip -i -selection clipboard >/dev/null 2>&1
+    sleep 0.2
+    xdotool key "$@"
+    sleep 0.3
+    clip
+}
+# Clicks at window coordinates: the window manager puts the window's client below its title bar.
+click_in_window() { # click_in_window X Y
+    xdotool mousemove --window "$id" "$1" "$2" click 1
+    sleep 0.3
+}
+window_named() { [[ -n $(xdotool search --onlyvisible --name "$1" 2>/dev/null) ]]; }
+jobs_in_spool() { ls "$spool"/d*-001 2>/dev/null | wc -l; }
+more_jobs_than() { [[ $(jobs_in_spool) -gt $1 ]]; }
+
+# The list has the focus at the start: Down opens the first log.
+xdotool key Down
+sleep 0.5
+# The bar finds without regard to case; Enter goes to the next match, round the end to the only
+# one; Escape closes the bar and gives the memo the focus with the match selected, so that
+# Ctrl+C copies the memo's word as the log writes it.
 xdotool key ctrl+f
 sleep 0.3
-xdotool type --delay 30 PEER
-xdotool key Return Escape ctrl+c
+xdotool type --delay 30 letterkwast
+xdotool key Return Escape
 sleep 0.3
-check "Ctrl+F, a word, Enter and Escape leave the word selected in the memo" \
-    test "$(clipboard)" = peer
+check "Ctrl+F, a word, Enter, Escape: the word is selected in the memo" \
+    test "$(copied_by ctrl+c)" == "Letterkwast"
 
-# Another program writes a log while the viewer runs.
-printf 'Speler: Bram\r\nwoord: kwast - goed\r\n' >"$WORK/Logboek/bram.log"
-click_at $TERUG_X $TERUG_Y
-listed_second() { # the second row now holds a name: opening it shows the content view
-    click_at $LIST_X $((LIST_Y + LIST_ROW))
-    [[ $((16#$(pixel $TERUG_X $TERUG_Y | cut -c5-6))) -lt 100 ]]
-}
-check "a log written by another program is in the list within a second" wait_for 2 listed_second
-check "and opens" test "$(memo_text)" = $'Speler: Bram\nwoord: kwast - goed'
-
-click_at $VERWIJDEREN_X $BUTTONS_Y
-wait_for 5 window_exists '^Verwijderen van gegevens$'
-xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Verwijderen van gegevens$' | head -n1)" key alt+y
-trash=$HOME/.local/share/Trash
-check "Ja puts the log in the desktop's trash" wait_for 5 test -f "$trash/files/bram.log"
-check "with its bytes" cmp "$trash/files/bram.log" <(printf 'Speler: Bram\r\nwoord: kwast - goed\r\n')
-check "and where it came from" grep -qx "Path=$WORK/Logboek/bram.log" "$trash/info/bram.log.trashinfo"
-check "it has left the log folder" test ! -e "$WORK/Logboek/bram.log"
-
-click_at $TERUG_X $TERUG_Y
-click_at $LIST_X $LIST_Y # anna.log
-printf 'woord: kers - goed\r\n' >>"$WORK/Logboek/anna.log" # the game goes on
-sleep 0.5
-check "a line the game adds to the shown log appears" test "$(memo_text)" = \
-    $'Speler: Anna\nwoord: appel - goed\nwoord: peer - fout\nwoord: kers - goed'
-check "and the log's bytes are as the game wrote them" cmp "$WORK/Logboek/anna.log" \
-    <(printf 'Speler: Anna\r\nwoord: appel - goed\r\nwoord: peer - fout\r\nwoord: kers - goed\r\n')
-jobs_before=$(ls "$spool"/d*-001 2>/dev/null | wc -l)
-xdotool key ctrl+p
-check "Ctrl+P prints one job" wait_for 15 bash -c \
-    "[[ \$(ls '$spool'/d*-001 2>/dev/null | wc -l) == $((jobs_before + 1)) ]]"
+# A log that the game writes while the list is in front: listed within a second, in the third
+# row (it sorts last), and it opens with a click.
+xdotool key Escape # terug
+sleep 0.3
+printf 'Speler: Noor\r\nScore: 5 van 5\r\n' >"$WORK/Logboek/c-noor.log"
 sleep 1
-check "and only one" test "$(ls "$spool"/d*-001 | wc -l)" = $((jobs_before + 1))
+click_in_window "$LIST_X" $((LIST_Y + 2 * LIST_ROW))
+click_in_window "$MEMO_X" "$MEMO_Y"
+check "a log written by another process is listed within a second and opens" \
+    test "$(copied_by ctrl+a ctrl+c)" == $'Speler: Noor\nScore: 5 van 5'
+
+# Verwijderen, answered Ja: the log lands in the desktop's trash, with its text.
+click_in_window "$VERWIJDEREN_X" "$BUTTONS_Y"
+wait_for 5 window_named '^Verwijderen van gegevens$'
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Verwijderen van gegevens$' | head -n1)" key alt+y
+check "verwijderen + Ja: the log is gone from Logboek" wait_for 5 test ! -e "$WORK/Logboek/c-noor.log"
+check "and in the trash, whole, with its trash info" bash -c \
+    "printf 'Speler: Noor\r\nScore: 5 van 5\r\n' | cmp -s - '$trash/files/c-noor.log' &&
+     grep -qx 'Path=$WORK/Logboek/c-noor.log' '$trash/info/c-noor.log.trashinfo'"
+
+# Ctrl+P and Ctrl+S on the first log, opened from the list view (a delete leaves the content
+# view in front, with an empty memo).
+xdotool windowactivate --sync "$id" key Escape
+sleep 0.3
+click_in_window "$LIST_X" "$LIST_Y"
+# The game goes on writing the shown log: the line appears, and the log keeps the game's bytes.
+printf 'Woord: kwast, goed\r\n' >>"$WORK/Logboek/a-sanne.log"
+sleep 0.5
+click_in_window "$MEMO_X" "$MEMO_Y"
+check "a line the game adds to the shown log appears" test "$(copied_by ctrl+a ctrl+c)" == \
+    $'Speler: Sanne\nWoord: Letterkwast, goed\nScore: 4 van 5\nWoord: kwast, goed'
+check "and the log keeps the game's bytes" cmp "$WORK/Logboek/a-sanne.log" \
+    <(printf 'Speler: Sanne\r\nWoord: Letterkwast, goed\r\nScore: 4 van 5\r\nWoord: kwast, goed\r\n')
+before=$(jobs_in_spool)
+xdotool key ctrl+p
+check "Ctrl+P makes a job in the private CUPS" wait_for 15 more_jobs_than "$before"
+sleep 1
+check "exactly one" test "$(jobs_in_spool)" -eq $((before + 1))
+check "of the shown log" bash -c \
+    "pdftotext \"\$(ls -t '$spool'/d*-001 | head -n1)\" - | grep -q 'Woord: Letterkwast, goed'"
 xdotool key ctrl+s
-check "Ctrl+S opens Opnieuw opslaan" wait_for 5 window_exists '^Opnieuw opslaan$'
+check "Ctrl+S opens Opnieuw opslaan" wait_for 5 window_named '^Opnieuw opslaan'
 xdotool key Escape
+check "the viewer runs on" kill -0 "$APP_PID"
 e2e_finish

@@ -5,8 +5,12 @@
 #include <QFile>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ltkw::test::button;
 using ltkw::test::DialogAnswers;
@@ -25,6 +29,11 @@ QString selectedName(const Viewer &v) {
 // Waits up to a second for the list to show `names`.
 [[nodiscard]] bool listShows(const Viewer &v, const QStringList &names) {
     return QTest::qWaitFor([&] { return v.listed() == names; }, 1000);
+}
+
+void symlink(const QString &target, const QString &link) {
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
+              0);
 }
 
 void append(const QString &path, const QByteArray &bytes) {
@@ -92,10 +101,60 @@ TEST(ListFollowsTheFolder, AppendingToTheSelectedLogInTheListView) {
     EXPECT_FALSE(button(*v.w, "Terug")->isVisible());
 }
 
-// Many logs at once (a folder copied in) rebuild the list, keeping the selected name.
-TEST(ListFollowsTheFolder, ManyNewLogsAtOnce) {
+// What comes into the folder is listed by the rules of the first listing: no hidden files, no
+// folders, FIFOs or dangling links, any case of ".log"; a link counts by what it points to, also
+// when its target comes or goes later without the link itself changing.
+TEST(ListFollowsTheFolder, NewNamesAreListedByTheSameRules) {
     Viewer v(Logs{{"m.log", "em"}});
+    const auto file = [&](const char *name) {
+        return v.wd.file(QStringLiteral("Logboek/") + name);
+    };
+    v.wd.write("Logboek/.verborgen.log", "x");
+    v.wd.write("Logboek/Hoofd.LoG", "x");
+    QDir().mkpath(file("map.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("pijp.log")).constData(), 0600), 0);
+    symlink(QStringLiteral("m.log"), file("naar-m.log"));
+    symlink(QStringLiteral("doel.txt"), file("later.log"));
+    symlink(QStringLiteral("map.log"), file("naar-map.log"));
+    EXPECT_TRUE(listShows(v, {"Hoofd.LoG", "m.log", "naar-m.log"}))
+        << v.listed().join(' ').toStdString();
+
+    v.wd.write("Logboek/doel.txt", "nu wel"); // the dangling link now points at a file
+    EXPECT_TRUE(listShows(v, {"Hoofd.LoG", "later.log", "m.log", "naar-m.log"}))
+        << v.listed().join(' ').toStdString();
+    ASSERT_TRUE(QFile::remove(file("m.log"))); // and this link now dangles
+    EXPECT_TRUE(listShows(v, {"Hoofd.LoG", "later.log"})) << v.listed().join(' ').toStdString();
+}
+
+// A folder that changes all the time (logs made and removed every 20 ms) still shows a new log
+// within a second: a storm of notifications must not keep putting the re-read off.
+TEST(ListFollowsTheFolder, AStormOfChangesDoesNotHoldTheListBack) {
+    Viewer v(Logs{{"m.log", "em"}});
+    int changes = 0;
+    QTimer storm;
+    storm.setInterval(20);
+    QObject::connect(&storm, &QTimer::timeout, [&] {
+        const QString path = v.wd.file(QStringLiteral("Logboek/storm%1.log").arg(changes++ % 2));
+        if (!QFile::remove(path))
+            QFile(path).open(QIODevice::WriteOnly);
+    });
+    storm.start();
+    QTest::qWait(300);
+    ASSERT_GT(changes, 10);
+    v.wd.write("Logboek/a.log", "nieuw");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v.listed().contains(QStringLiteral("a.log")); }, 1000))
+        << v.listed().join(' ').toStdString();
+}
+
+// Many logs at once (a folder copied in, an old class's logs cleared away) rebuild the list,
+// keeping the selected name.
+TEST(ListFollowsTheFolder, ManyLogsAtOnce) {
+    Logs logs{{"m.log", "em"}};
+    for (int i = 0; i < 100; ++i)
+        logs.emplace_back(QStringLiteral("oud%1.log").arg(i, 3, 10, QLatin1Char('0')), "x");
+    Viewer v(logs);
     v.open(0);
+    ASSERT_EQ(selectedName(v), QStringLiteral("m.log"));
     QStringList expected;
     for (int i = 0; i < 200; ++i) {
         const QString name = QStringLiteral("log%1.log").arg(i, 3, 10, QLatin1Char('0'));
@@ -103,9 +162,20 @@ TEST(ListFollowsTheFolder, ManyNewLogsAtOnce) {
         expected.append(name);
     }
     expected.append(QStringLiteral("m.log"));
-    EXPECT_TRUE(listShows(v, expected));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(QFile::remove(v.wd.file(QStringLiteral("Logboek/") + logs[i + 1].first)));
+    EXPECT_TRUE(listShows(v, expected)) << v.listed().join(' ').toStdString();
     EXPECT_EQ(selectedName(v), QStringLiteral("m.log"));
     EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("em"));
+
+    // And back, a few at a time: row by row.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(QFile::remove(v.wd.file(QStringLiteral("Logboek/") + expected[i])));
+    v.wd.write("Logboek/oud000.log", "x");
+    expected.erase(expected.begin(), expected.begin() + 3);
+    expected.append(QStringLiteral("oud000.log"));
+    EXPECT_TRUE(listShows(v, expected)) << v.listed().join(' ').toStdString();
+    EXPECT_EQ(selectedName(v), QStringLiteral("m.log"));
 }
 
 } // namespace

@@ -69,6 +69,8 @@ TEST(LogWindow, ListsRegularLogFilesWithoutRegardToCase) {
         wd.write(QStringLiteral("Logboek/") + QLatin1String(name), "x");
     QDir(wd.path()).mkpath(QStringLiteral("Logboek/map.log"));
     ASSERT_EQ(::symlink("nergens", QFile::encodeName(wd.file("Logboek/weg.log")).constData()), 0);
+    // A link to a log counts as the log it points to.
+    ASSERT_EQ(::symlink("b.log", QFile::encodeName(wd.file("Logboek/naar-b.log")).constData()), 0);
     DialogAnswers answers;
     ASSERT_EQ(::mkfifo(QFile::encodeName(wd.file("Logboek/pijp.log")).constData(), 0600), 0);
     int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -81,7 +83,7 @@ TEST(LogWindow, ListsRegularLogFilesWithoutRegardToCase) {
     TLog1 w;
     ::close(sock);
     showWindow(w);
-    EXPECT_EQ(listed(w), (QStringList{"A.log", "b.log", "c.LoG", "OUD.LOG"}));
+    EXPECT_EQ(listed(w), (QStringList{"A.log", "b.log", "c.LoG", "naar-b.log", "OUD.LOG"}));
     EXPECT_TRUE(answers.errorTexts().isEmpty());
     EXPECT_EQ(frontPanel(w), panel(w, "Panel1"));
     EXPECT_TRUE(button(w, "Terug")->isHidden());

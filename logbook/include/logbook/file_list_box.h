@@ -5,6 +5,11 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 class QFileSystemWatcher;
 class QTimer;
 
@@ -24,7 +29,8 @@ class TFileListBox : public QListWidget {
     // Full path of the selected entry, empty when nothing is selected.
     [[nodiscard]] QByteArray selectedPath() const;
     // Brings the list up to the folder's logs now; what the folder's notifications run, a
-    // moment after the first of a burst. A folder that cannot be read keeps the list.
+    // moment after the first of a burst and at most twice a second. A folder that cannot be
+    // read keeps the list.
     void follow();
 
   protected:
@@ -37,10 +43,28 @@ class TFileListBox : public QListWidget {
   private:
     void setRowHeight();
     void rebuild(std::vector<ltkw::LogEntry> entries);
+    void scheduleFollow();
+    // Takes the logs that went out of the list and puts those that came in, each in its row
+    // (many at once rebuild it); the selected name stays selected.
+    void change(const std::vector<ltkw::LogEntry> &gone, std::vector<ltkw::LogEntry> came);
+    // Where `entry` is, or would be, in the list.
+    [[nodiscard]] std::size_t rowOf(const ltkw::LogEntry &entry) const;
 
     QByteArray directory_;
-    std::vector<ltkw::LogEntry> entries_;
+    std::vector<ltkw::LogEntry> entries_; // one a row, in the list's order
+    // Each listed name with the number of the pass over the folder that last found it: a
+    // re-read compares names only, and a name found before costs a look-up. Looked up by the
+    // folder's own bytes, with the standard library's hash: Qt's took a third of a re-read of
+    // 10,000 names.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string, quint64, NameHash, std::equal_to<>> foundIn_;
+    quint64 passes_ = 0;
     QFileSystemWatcher *watcher_;
     QTimer *followTimer_;
-    QElapsedTimer sinceFollow_; // since the list last followed the folder
+    QElapsedTimer lastFollow_;
 };

@@ -14,6 +14,7 @@ class QSaveFile;
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ltkw {
@@ -34,6 +35,11 @@ struct LogEntry {
 // The regular, not hidden files of `folder` whose names end in ".log" in any case, sorted by
 // name without regard to case.
 [[nodiscard]] std::vector<LogEntry> listLogs(const QByteArray &folder);
+// The names of the same files, in the folder's own order, each handed to `found` (valid only
+// during the call). Asks the file system about a name only where the folder does not record its
+// type (a link, a file system without types), so a folder's 10,000 logs cost one read of names.
+// Throws as listLogs.
+void forEachLogName(const QByteArray &folder, const std::function<void(std::string_view)> &found);
 
 // Replaces a file all at once: the new text goes to a temporary file beside it, which takes the
 // file's place only when all of it is written. Until then, and after any failure, the old file
