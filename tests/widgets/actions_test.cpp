@@ -121,7 +121,8 @@ TEST(Save, WritesTheLogBackInItsOwnEncoding) {
     v.click("opnieuw_opslaan");
     EXPECT_EQ(readAll(answers.saveAs), "caf\xc3\xa9\r\nna\xc3\xaf"
                                        "ef\xc2\xa0!");
-    // The dialog opens on the name chosen last; the list is not re-read after a save.
+    // The dialog opens on the name chosen last; the save itself does not re-read the list (the
+    // list shows the new log only when it follows the folder, moments later).
     ASSERT_EQ(startedWith.size(), 2);
     EXPECT_EQ(startedWith[1], v.wd.file("kopie"));
     EXPECT_EQ(v.listed(), (QStringList{"renee.log", "utf8.log"}));
