@@ -18,12 +18,6 @@ using Viewer = ltkw::test::ShownViewer;
 
 namespace {
 
-void append(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write(bytes);
-}
-
 // Waits up to a second for the memo to show `text`.
 [[nodiscard]] bool memoShows(const Viewer &v, const QString &text) {
     return QTest::qWaitFor([&] { return memo(*v.w)->toPlainText() == text; }, 1000);
@@ -72,7 +66,7 @@ TEST(FollowTheShownLog, AppendedLinesShow) {
         const QTextDocument *shown = m->document();
         m->moveCursor(QTextCursor::Start);
         for (const QByteArray &bytes : c.appended) {
-            append(v.wd.file("Logboek/a.log"), bytes);
+            v.wd.append("Logboek/a.log", bytes);
             QTest::qWait(150);
         }
         EXPECT_TRUE(memoShows(v, c.shown)) << c.name << ": " << m->toPlainText().toStdString();
@@ -97,12 +91,12 @@ TEST(FollowTheShownLog, AViewAtTheEndStaysAtTheEnd) {
     QByteArray more;
     for (int i = 0; i < 50; ++i)
         more += "nog een regel\r\n";
-    append(v.wd.file("Logboek/a.log"), more);
+    v.wd.append("Logboek/a.log", more);
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > end; }, 1000));
     EXPECT_EQ(bar->value(), bar->maximum());
 
     bar->setValue(10);
-    append(v.wd.file("Logboek/a.log"), "en nog een\r\n");
+    v.wd.append("Logboek/a.log", "en nog een\r\n");
     const int before = bar->maximum();
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > before; }, 1000));
     EXPECT_EQ(bar->value(), 10);
@@ -117,7 +111,7 @@ TEST(FollowTheShownLog, EditsReplacementsAndVanishing) {
 
     m->moveCursor(QTextCursor::End);
     m->insertPlainText(QStringLiteral("eigen"));
-    append(v.wd.file("Logboek/a.log"), "twee\r\n");
+    v.wd.append("Logboek/a.log", "twee\r\n");
     QTest::qWait(300);
     EXPECT_EQ(m->toPlainText(), QStringLiteral("een\neigen"));
 
@@ -138,7 +132,7 @@ TEST(FollowTheShownLog, EditsReplacementsAndVanishing) {
                 (QFile::remove(v.wd.file("Logboek/a.log")) &&
                  QFile::rename(v.wd.file("Logboek/a.log.new"), v.wd.file("Logboek/a.log"))));
     EXPECT_TRUE(memoShows(v, QStringLiteral("nieuw\n")));
-    append(v.wd.file("Logboek/a.log"), "en verder\r\n");
+    v.wd.append("Logboek/a.log", "en verder\r\n");
     EXPECT_TRUE(memoShows(v, QStringLiteral("nieuw\nen verder\n")));
 
     ASSERT_TRUE(QFile::remove(v.wd.file("Logboek/a.log")));

@@ -36,12 +36,6 @@ void symlink(const QString &target, const QString &link) {
               0);
 }
 
-void append(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write(bytes);
-}
-
 // Logs made, removed and renamed by another program show in the list; the selected log stays
 // selected, the shown log stays shown and nothing is opened (a load would give the memo a new
 // document).
@@ -91,7 +85,7 @@ TEST(ListFollowsTheFolder, AppendingToTheSelectedLogInTheListView) {
     v.open(0);
     const QTextDocument *shown = memo(*v.w)->document();
     v.click("Terug");
-    append(v.wd.file("Logboek/a.log"), "nog een regel\r\n");
+    v.wd.append("Logboek/a.log", "nog een regel\r\n");
     v.wd.write("Logboek/c.log", "drie");
     EXPECT_TRUE(listShows(v, {"a.log", "b.log", "c.log"}));
     EXPECT_EQ(selectedName(v), QStringLiteral("a.log"));

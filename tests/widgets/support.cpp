@@ -57,13 +57,21 @@ WorkingDirectory::~WorkingDirectory() {
         ADD_FAILURE() << "cannot go back to " << previous_.constData();
 }
 
-void WorkingDirectory::write(const QString &relative, const std::string &bytes) const {
-    const QString path = file(relative);
+namespace {
+void put(const QString &path, const char *bytes, qint64 size, QIODevice::OpenMode mode) {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-                                             static_cast<qint64>(bytes.size()))
+    if (!f.open(mode) || f.write(bytes, size) != size)
         ADD_FAILURE() << "cannot write " << path.toStdString();
+}
+} // namespace
+
+void WorkingDirectory::write(const QString &relative, const std::string &bytes) const {
+    put(file(relative), bytes.data(), static_cast<qint64>(bytes.size()), QIODevice::WriteOnly);
+}
+
+void WorkingDirectory::append(const QString &relative, const QByteArray &bytes) const {
+    put(file(relative), bytes.constData(), bytes.size(), QIODevice::Append);
 }
 
 std::string readAll(const QString &path) {

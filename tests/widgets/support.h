@@ -65,6 +65,8 @@ class WorkingDirectory {
     [[nodiscard]] QString path() const { return dir_.path(); }
     [[nodiscard]] QString file(const QString &relative) const { return dir_.filePath(relative); }
     void write(const QString &relative, const std::string &bytes) const;
+    // Adds the bytes at the file's end, as the game adds to a log.
+    void append(const QString &relative, const QByteArray &bytes) const;
 
   private:
     QByteArray previous_;
