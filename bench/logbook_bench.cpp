@@ -126,7 +126,7 @@ int find(TLog1 &window) {
     timer.start();
     const double held =
         waitFor(bar, &ltkw::FindBar::counted, [&] { bar->search(QStringLiteral("letterkwast")); });
-    std::printf("count %.1f %.1f %s\n", ms(timer), held, qPrintable(bar->countText().remove(' ')));
+    std::printf("count %.1f %.1f %s\n", ms(timer), held, qPrintable(bar->countText()));
     return 0;
 }
 

@@ -18,8 +18,9 @@
 namespace ltkw {
 namespace {
 
-// A slice of a long scan stays well within a frame, so typing never waits for one.
-constexpr qint64 kSliceMs = 6;
+// A slice of a long scan stays well within a frame, with room left in the same turn of the event
+// loop for marking the matches on screen and for painting, even on a busy machine.
+constexpr qint64 kSliceMs = 4;
 constexpr int kBarHeight = 30;
 constexpr QColor kMarkColour{255, 235, 110};
 
@@ -154,7 +155,13 @@ void FindBar::restart(Direction direction, int from) {
     const QTextBlock block = document_->findBlock(std::clamp(from, 0, last));
     seek_ = {direction, block, block, from - block.position(), false};
     seeking_ = true;
-    step(); // the first slice at once: most matches are near
+    // The first slice of the seek at once, as most matches are near; counting waits for the next
+    // turn, so the key that started it is answered within one slice.
+    QElapsedTimer clock;
+    clock.start();
+    (void)seekSlice(clock);
+    if (seeking_ || counting_)
+        stepTimer_->start();
 }
 
 void FindBar::step() {
