@@ -103,9 +103,9 @@ LogFacts LogFile::read(const std::function<void(std::string_view)> &use, const L
     return facts;
 }
 
-std::string LogFile::bytesFrom(std::size_t offset) {
+std::string LogFile::bytesFrom(std::size_t offset, std::size_t count) {
     const std::size_t end = std::min(fileSize_, capacity_);
-    std::string bytes(end > offset ? end - offset : 0, '\0');
+    std::string bytes(end > offset ? std::min(end - offset, count) : 0, '\0');
     std::size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n =

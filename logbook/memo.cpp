@@ -165,7 +165,7 @@ std::string Memo::lastBytes(LogFile &log, std::size_t end) {
 }
 
 Memo::Followed Memo::follow(LogFile &log) {
-    if (!loaded_ || !reading_ || document()->isModified() || reading_->ended)
+    if (!loaded_ || !reading_ || document()->isModified())
         return Followed::Nothing;
     if (log.size() < reading_->bytes)
         return Followed::ReadAgain;
@@ -173,6 +173,10 @@ Memo::Followed Memo::follow(LogFile &log) {
     // rather than added to. A CR among them, whose line break is shown, and an LF at the start
     // of the new bytes make one line break, not two.
     const std::size_t before = reading_->lastBytes.size();
+    if (reading_->ended)
+        return log.bytesFrom(reading_->bytes - before, before) == reading_->lastBytes
+                   ? Followed::Nothing
+                   : Followed::ReadAgain;
     std::string added = log.bytesFrom(reading_->bytes - before);
     if (added.compare(0, before, reading_->lastBytes) != 0)
         return Followed::ReadAgain;
@@ -184,6 +188,11 @@ Memo::Followed Memo::follow(LogFile &log) {
     // character and no CR LF is cut in two. A zero byte ends the text where it stands.
     const std::size_t zero = added.find('\0');
     const bool ends = zero != std::string::npos;
+    if (!ends && log.size() > log.capacity()) {
+        // The text goes on past the capacity (what was read stops there).
+        reading_->ended = true;
+        return Followed::Nothing;
+    }
     if (ends) {
         added.resize(zero);
     } else {

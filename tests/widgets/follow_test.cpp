@@ -140,4 +140,34 @@ TEST(FollowTheShownLog, EditsReplacementsAndVanishing) {
     EXPECT_EQ(m->toPlainText(), QStringLiteral("nieuw\nen verder\n"));
 }
 
+// A text that grows past the memo's capacity is followed no further, as opening it would refuse
+// it: the memo keeps what it shows, whole. A text that a zero byte ended is not followed past
+// it either. Either log written anew with another text, within the capacity, is read again.
+TEST(FollowTheShownLog, TextPastTheCapacityOrAZeroByteStops) {
+    const struct {
+        const char *name;
+        QByteArray grown;
+    } cases[] = {
+        {"past the capacity", "twee\r\ndrie\r\nvier\r\n"},
+        {"after a zero byte", QByteArray("\0twee\r\n", 7)},
+    };
+    for (const auto &c : cases) {
+        Viewer v(Logs{{"a.log", "een\r\n"}});
+        v.w->setMemoCapacity(16);
+        v.open(0);
+        ltkw::Memo *m = memo(*v.w);
+        v.wd.append("Logboek/a.log", c.grown);
+        QTest::qWait(300);
+        v.wd.append("Logboek/a.log", "vijf\r\n");
+        QTest::qWait(300);
+        EXPECT_EQ(m->toPlainText(), QStringLiteral("een\n")) << c.name;
+        EXPECT_EQ(m->bytes(), "een\r\n") << c.name;
+
+        v.wd.write("Logboek/a.log", "anders\r\n");
+        EXPECT_TRUE(memoShows(v, QStringLiteral("anders\n"))) << c.name;
+        v.wd.append("Logboek/a.log", "meer\r\n");
+        EXPECT_TRUE(memoShows(v, QStringLiteral("anders\nmeer\n"))) << c.name;
+    }
+}
+
 } // namespace

@@ -46,6 +46,8 @@ class LogFile {
     [[nodiscard]] const std::string &path() const { return path_; }
     // The file's size when it was opened.
     [[nodiscard]] std::size_t size() const { return fileSize_; }
+    // The most text it reads, in bytes.
+    [[nodiscard]] std::size_t capacity() const { return capacity_; }
 
     // One pass over the text: hands it to `use` slice by slice (when given) and returns the
     // facts of the bytes handed over. With `assumed`, the pass stops as soon as the text shows
@@ -72,8 +74,9 @@ class LogFile {
     // the text (nothing after it is text, however the file grows).
     [[nodiscard]] LogExaminer takeExaminer() { return std::move(examiner_); }
     [[nodiscard]] bool endedAtZeroByte() const { return endedAtZeroByte_; }
-    // The file's bytes from `offset` to its size when it was opened, at most the capacity.
-    [[nodiscard]] std::string bytesFrom(std::size_t offset);
+    // The file's bytes from `offset` to its size when it was opened and at most to the capacity;
+    // at most `count` of them.
+    [[nodiscard]] std::string bytesFrom(std::size_t offset, std::size_t count = SIZE_MAX);
 
   private:
     // Reads the bytes at `offset` into the buffer: up to sliceBytes + 1 of them and no further

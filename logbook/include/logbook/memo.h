@@ -52,8 +52,10 @@ class Memo : public QPlainTextEdit {
     // Follows the log it holds as the file grows, while the memo holds no edits: the whole lines
     // added at the file's end go to the end of the document, the caret stays, and a view at the
     // end stays at the end. Says what it did; ReadAgain where the file changed otherwise (it
-    // shrank, or what was added holds another encoding, line separators or marks), so that
-    // only opening it again can show it.
+    // shrank, its last bytes read changed, or what was added holds another encoding, line
+    // separators or marks), so that only opening it again can show it. A text that a zero byte
+    // ended, or that grew past the memo's capacity, is followed no further: the memo keeps what
+    // it shows, as opening such a log would refuse it.
     enum class Followed { Nothing, Appended, ReadAgain };
     Followed follow(LogFile &log);
 
@@ -85,7 +87,7 @@ class Memo : public QPlainTextEdit {
     struct Reading {
         LogExaminer examiner; // of the text so far: its facts are the memo's
         std::size_t bytes = 0;
-        bool ended = false;    // a zero byte ended the text
+        bool ended = false;    // a zero byte ended the text, or it grew past the capacity
         std::string lastBytes; // the text's last bytes, to tell a file written anew
     };
     void startReading(LogFile &log, std::size_t bytes);
