@@ -204,7 +204,9 @@ bool FindBar::seekSlice(const QElapsedTimer &clock) {
 
 bool FindBar::countSlice(const QElapsedTimer &clock) {
     while (countBlock_.isValid()) {
-        finder_.allIn(countBlock_, matches_);
+        found_.clear();
+        finder_.allIn(countBlock_, found_);
+        matches_.insert(matches_.end(), found_.begin(), found_.end());
         countBlock_ = countBlock_.next();
         if (clock.elapsed() >= kSliceMs)
             return false;

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QPointer>
 
+#include <deque>
 #include <vector>
 
 class QLabel;
@@ -87,11 +88,14 @@ class FindBar : public QFrame {
     int anchor_ = 0;
     bool seeking_ = false;
     Seek seek_;
-    // The count: every match so far, in order, and where it goes on.
+    // The count: every match so far, in order, and where it goes on. In a deque, which grows
+    // in small blocks: a vector of a million matches, grown by copying it whole, held the event
+    // loop for tens of milliseconds at a time.
     bool counting_ = false;
     bool countDone_ = false;
     QTextBlock countBlock_;
-    std::vector<int> matches_;
+    std::deque<int> matches_;
+    std::vector<int> found_; // a paragraph's matches, on their way to matches_
 };
 
 } // namespace ltkw
