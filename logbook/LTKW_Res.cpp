@@ -494,7 +494,8 @@ void TLog1::verwijderenClick() {
         return;
     ltkw::trashLog(currentLogPath_);
     Memo1->clearLog();
-    if (shownLogWatch_ != nullptr)
+    // The watch may be gone with the file already: Qt warns of an empty list.
+    if (shownLogWatch_ != nullptr && !shownLogWatch_->files().isEmpty())
         shownLogWatch_->removePaths(shownLogWatch_->files());
     FileListBox1->reread();
 }

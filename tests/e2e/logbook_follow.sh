@@ -93,4 +93,6 @@ xdotool key ctrl+s
 check "Ctrl+S opens Opnieuw opslaan" wait_for 5 window_named '^Opnieuw opslaan'
 xdotool key Escape
 check "the viewer runs on" kill -0 "$APP_PID"
+check "and has warned of nothing on the way (Qt names the class it warns from)" \
+    bash -c "! grep -E '^Q[A-Za-z]+::' '$OUT'"
 e2e_finish
