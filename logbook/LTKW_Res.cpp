@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFrame>
 #include <QLabel>
@@ -397,11 +398,30 @@ void TLog1::watchShownLog() {
     if (shownLogWatch_ == nullptr) {
         shownLogWatch_ = new QFileSystemWatcher(this);
         connect(shownLogWatch_, &QFileSystemWatcher::fileChanged, this, &TLog1::followShownLog);
+        // A log removed and then written again under its name is another file, which the watch
+        // on the removed one never sees: its folder tells when it comes.
+        connect(shownLogWatch_, &QFileSystemWatcher::directoryChanged, this, [this] {
+            if (shownLogWatch_->files().isEmpty() &&
+                QFile::exists(QFile::decodeName(currentLogPath_)))
+                followShownLog();
+        });
     }
-    if (const QStringList watched = shownLogWatch_->files(); !watched.isEmpty())
+    unwatchShownLog();
+    if (!currentLogPath_.isEmpty()) {
+        const QString path = QFile::decodeName(currentLogPath_);
+        shownLogWatch_->addPath(path);
+        shownLogWatch_->addPath(QFileInfo(path).absolutePath());
+    }
+}
+
+void TLog1::unwatchShownLog() {
+    // Only what is watched is removed (Qt warns of an empty list): the file's own watch goes
+    // when the file is removed.
+    if (shownLogWatch_ == nullptr)
+        return;
+    if (const QStringList watched = shownLogWatch_->files() + shownLogWatch_->directories();
+        !watched.isEmpty())
         shownLogWatch_->removePaths(watched);
-    if (!currentLogPath_.isEmpty())
-        shownLogWatch_->addPath(QFile::decodeName(currentLogPath_));
 }
 
 void TLog1::followShownLog() {
@@ -494,9 +514,7 @@ void TLog1::verwijderenClick() {
         return;
     ltkw::trashLog(currentLogPath_);
     Memo1->clearLog();
-    // The watch may be gone with the file already: Qt warns of an empty list.
-    if (shownLogWatch_ != nullptr && !shownLogWatch_->files().isEmpty())
-        shownLogWatch_->removePaths(shownLogWatch_->files());
+    unwatchShownLog();
     FileListBox1->reread();
 }
 

@@ -103,7 +103,7 @@ TEST(FollowTheShownLog, AViewAtTheEndStaysAtTheEnd) {
 }
 
 // A memo with edits is never touched; a log replaced by other text is read again, by the same
-// text it is not; a log that vanishes leaves the memo as it is.
+// text it is not; a log that vanishes leaves the memo as it is, until it is written again.
 TEST(FollowTheShownLog, EditsReplacementsAndVanishing) {
     Viewer v(Logs{{"a.log", "een\r\n"}});
     v.open(0);
@@ -138,6 +138,11 @@ TEST(FollowTheShownLog, EditsReplacementsAndVanishing) {
     ASSERT_TRUE(QFile::remove(v.wd.file("Logboek/a.log")));
     QTest::qWait(300);
     EXPECT_EQ(m->toPlainText(), QStringLiteral("nieuw\nen verder\n"));
+    // Written again under its name after a while: another file, read and followed.
+    v.wd.write("Logboek/a.log", "weer terug\r\n");
+    EXPECT_TRUE(memoShows(v, QStringLiteral("weer terug\n")));
+    v.wd.append("Logboek/a.log", "en verder\r\n");
+    EXPECT_TRUE(memoShows(v, QStringLiteral("weer terug\nen verder\n")));
 }
 
 // A text that grows past the memo's capacity is followed no further, as opening it would refuse

@@ -78,6 +78,7 @@ class TLog1 : public QWidget {
     void followScreen();
     // The shown log followed as it changes on disk.
     void watchShownLog();
+    void unwatchShownLog();
     void followShownLog();
     QFileDialog &saveDialog();
     void showListView();
@@ -106,7 +107,7 @@ class TLog1 : public QWidget {
 
     ltkw::FindBar *findBar_ = nullptr;
     QScrollArea *scroller_;
-    QFileSystemWatcher *shownLogWatch_ = nullptr; // the shown log's file
+    QFileSystemWatcher *shownLogWatch_ = nullptr; // the shown log's file and its folder
     QWidget *client_;
     QByteArray logFolder_;
     QByteArray currentLogPath_;
