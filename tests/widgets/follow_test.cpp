@@ -95,6 +95,20 @@ TEST(FollowTheShownLog, AViewAtTheEndStaysAtTheEnd) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > end; }, 1000));
     EXPECT_EQ(bar->value(), bar->maximum());
 
+    // A line at a time, as a game writes: each shows, and the view goes along; also from a view
+    // that Ctrl+End left at the end, which may be a line short of the scroll range's end.
+    bar->setValue(0);
+    memo(*v.w)->setFocus();
+    QTest::keyClick(memo(*v.w), Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 10; ++i) {
+        const int lines = memo(*v.w)->document()->lineCount();
+        v.wd.append("Logboek/a.log", "een regel\r\n");
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return memo(*v.w)->document()->lineCount() > lines; }, 1000));
+        QTest::qWait(20);
+        EXPECT_EQ(bar->value(), bar->maximum()) << "line " << i;
+    }
+
     bar->setValue(10);
     v.wd.append("Logboek/a.log", "en nog een\r\n");
     const int before = bar->maximum();
