@@ -222,20 +222,18 @@ Memo::Followed Memo::follow(LogFile &log) {
     loaded_ = reading_->examiner.facts();
     if (piece.empty())
         return Followed::Nothing;
-    // Not an edit of the user's: nothing to undo, and the memo stays unmodified.
     // A view at the end: scrolled as far as it goes, or showing the document's end, as Ctrl+End
     // leaves it (scrolled just far enough to show the caret, which may be short of the range's
     // end by a line).
     QScrollBar *bar = verticalScrollBar();
-    QTextCursor last(document());
-    last.movePosition(QTextCursor::End);
-    const bool atEnd =
-        bar->value() == bar->maximum() || viewport()->rect().intersects(cursorRect(last));
-    const int scrolled = bar->value();
-    const bool undo = document()->isUndoRedoEnabled();
-    document()->setUndoRedoEnabled(false);
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
+    const bool atEnd =
+        bar->value() == bar->maximum() || viewport()->rect().intersects(cursorRect(end));
+    const int scrolled = bar->value();
+    // Not an edit of the user's: nothing to undo, and the memo stays unmodified.
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
     end.insertText(rawQString(piece));
     document()->setUndoRedoEnabled(undo);
     document()->setModified(false);
