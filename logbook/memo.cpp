@@ -159,9 +159,7 @@ void Memo::startReading(LogFile &log, std::size_t bytes) {
 std::string Memo::lastBytes(LogFile &log, std::size_t end) {
     constexpr std::size_t kCompared = 64;
     const std::size_t from = end - std::min(end, kCompared);
-    std::string bytes = log.bytesFrom(from);
-    bytes.resize(std::min(bytes.size(), end - from));
-    return bytes;
+    return log.bytesFrom(from, end - from);
 }
 
 Memo::Followed Memo::follow(LogFile &log) {
@@ -174,9 +172,8 @@ Memo::Followed Memo::follow(LogFile &log) {
     // of the new bytes make one line break, not two.
     const std::size_t before = reading_->lastBytes.size();
     if (reading_->ended)
-        return log.bytesFrom(reading_->bytes - before, before) == reading_->lastBytes
-                   ? Followed::Nothing
-                   : Followed::ReadAgain;
+        return lastBytes(log, reading_->bytes) == reading_->lastBytes ? Followed::Nothing
+                                                                      : Followed::ReadAgain;
     std::string added = log.bytesFrom(reading_->bytes - before);
     if (added.compare(0, before, reading_->lastBytes) != 0)
         return Followed::ReadAgain;
