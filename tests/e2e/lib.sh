@@ -88,7 +88,17 @@ start_desktop() {
     icewm >"$WORK/.icewm.out" 2>&1 &
     DESKTOP_PID=$!
     wait_for 10 bash -c 'wmctrl -m >/dev/null 2>&1' &&
-        wait_for 10 bash -c "xdotool search --onlyvisible --name '^TaskBar\$' >/dev/null 2>&1"
+        wait_for 10 bash -c "xdotool search --onlyvisible --name '^TaskBar\$' >/dev/null 2>&1" &&
+        return 0
+    # Why not, for a failure that may not come again at will.
+    if kill -0 "$DESKTOP_PID" 2>/dev/null; then
+        echo "IceWM runs, but no window manager or task bar showed within 10 s" >&2
+    else
+        wait "$DESKTOP_PID"
+        echo "IceWM ended, status $?" >&2
+    fi
+    tail -n 20 "$WORK/.icewm.out" >&2
+    return 1
 }
 
 # The colour of one screen pixel as rrggbb.
