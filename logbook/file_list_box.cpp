@@ -47,6 +47,13 @@ class NameDelegate : public QStyledItemDelegate {
         painter->restore();
     }
 
+    // Rows of the list's item height, whatever the font's.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
+    }
+
+    static constexpr int kRowHeight = 16;
+
   private:
     static constexpr int kTextLeft = 2;
 };
@@ -61,7 +68,6 @@ constexpr int kFollowDelayMs = 100;
 constexpr qint64 kFollowEveryMs = 500;
 // More changes than this rebuild the list at once rather than one entry at a time.
 constexpr std::size_t kMostSingleChanges = 64;
-constexpr int kRowHeight = 16;
 
 TFileListBox::TFileListBox(QWidget *parent)
     : QListWidget(parent), watcher_(new QFileSystemWatcher(this)), followTimer_(new QTimer(this)) {
@@ -108,13 +114,6 @@ void TFileListBox::rebuild(std::vector<ltkw::LogEntry> entries) {
     for (const auto &entry : entries_)
         names.append(entry.shownName);
     addItems(names);
-    setRowHeight();
-}
-
-void TFileListBox::setRowHeight() {
-    // Every row is as high as the first (uniform sizes), which is given the list's item height.
-    if (count() > 0)
-        item(0)->setSizeHint(QSize(item(0)->sizeHint().width(), kRowHeight));
 }
 
 void TFileListBox::follow() {
@@ -176,6 +175,20 @@ void TFileListBox::change(const std::vector<ltkw::LogEntry> &gone,
         selected.isEmpty()
             ? std::nullopt
             : std::optional(entries_[static_cast<std::size_t>(row(selected.first()))]);
+    // The scroll position stays with the names shown: the shown name where it is on screen, or
+    // else the top one.
+    std::optional<ltkw::LogEntry> anchor;
+    int anchorTop = 0;
+    if (!entries_.empty()) {
+        const QRect view = viewport()->rect();
+        int at = selected.isEmpty() ? -1 : row(selected.first());
+        if (at < 0 || !view.intersects(visualItemRect(item(at))))
+            at = indexAt(QPoint(0, 0)).row();
+        if (at >= 0) {
+            anchor = entries_[static_cast<std::size_t>(at)];
+            anchorTop = visualItemRect(item(at)).top();
+        }
+    }
     if (gone.size() + came.size() > kMostSingleChanges) {
         std::vector<ltkw::LogEntry> fresh;
         fresh.reserve(entries_.size() - gone.size() + came.size());
@@ -185,11 +198,8 @@ void TFileListBox::change(const std::vector<ltkw::LogEntry> &gone,
             return !foundIn_.contains(
                 std::string_view(e.name.constData(), static_cast<std::size_t>(e.name.size())));
         });
-        const int scrolled = verticalScrollBar()->value();
         rebuild(std::move(fresh));
-        verticalScrollBar()->setValue(scrolled);
     } else {
-        // Row by row, so that the current entry and the scroll position stay with their names.
         for (const auto &entry : gone) {
             const std::size_t at = rowOf(entry);
             if (at < entries_.size() && entries_[at].name == entry.name) {
@@ -199,20 +209,27 @@ void TFileListBox::change(const std::vector<ltkw::LogEntry> &gone,
         }
         for (auto &entry : came) {
             const std::size_t at = rowOf(entry);
-            auto *item = new QListWidgetItem(entry.shownName);
-            item->setSizeHint(QSize(-1, kRowHeight));
-            insertItem(static_cast<int>(at), item);
+            insertItem(static_cast<int>(at), entry.shownName);
             entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
         }
     }
     // The selected name stays selected; a selected log that went leaves nothing selected
     // (Qt would select its neighbour, a log that is not the one shown).
+    // It is also the current row, so that the arrow keys go on from the log shown.
     const std::size_t stays = selectedEntry ? rowOf(*selectedEntry) : entries_.size();
     if (stays < entries_.size() && entries_[stays].name == selectedEntry->name)
-        selectionModel()->select(model()->index(static_cast<int>(stays), 0),
-                                 QItemSelectionModel::ClearAndSelect);
+        selectionModel()->setCurrentIndex(model()->index(static_cast<int>(stays), 0),
+                                          QItemSelectionModel::ClearAndSelect);
     else
         clearSelection();
+    if (anchor && !entries_.empty()) {
+        const int at = static_cast<int>(std::min(rowOf(*anchor), entries_.size() - 1));
+        const int moved = visualItemRect(item(at)).top() - anchorTop;
+        const int step = verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                             ? std::max(1, visualItemRect(item(at)).height())
+                             : 1;
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved / step);
+    }
 }
 
 void TFileListBox::reread() { setDirectory(directory_); }

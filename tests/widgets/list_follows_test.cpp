@@ -172,4 +172,86 @@ TEST(ListFollowsTheFolder, ManyLogsAtOnce) {
     EXPECT_EQ(selectedName(v), QStringLiteral("m.log"));
 }
 
+// After the list changes under it, row by row or rebuilt, the arrow keys go on from the shown
+// log, and the shown name stays where it was on screen. A rebuild once left the current row on
+// the first entry, so Down opened the first log instead of the next one.
+TEST(ListFollowsTheFolder, TheListKeepsItsPlace) {
+    const struct {
+        const char *what;
+        int before; // logs listed above the shown one at first
+        int added;  // logs added above it
+        int removed;
+    } cases[] = {
+        {"100 added at once (rebuilt)", 0, 100, 0},
+        {"10 added (row by row)", 0, 10, 0},
+        {"100 removed at once (rebuilt)", 100, 0, 100},
+        {"10 removed (row by row)", 10, 0, 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto above = [](const char *prefix, int i) {
+            return QStringLiteral("%1%2.log").arg(QLatin1String(prefix)).arg(i, 3, 10, QChar('0'));
+        };
+        Logs logs;
+        for (int i = 0; i < c.before; ++i)
+            logs.emplace_back(above("oud", i), "x");
+        logs.insert(logs.end(), {{"w1.log", "een"}, {"w2.log", "twee"}, {"w3.log", "drie"}});
+        // Enough names below for the list to scroll as far as the shown one needs.
+        for (int i = 0; i < 40; ++i)
+            logs.emplace_back(above("z", i), "x");
+        Viewer v(logs);
+        TFileListBox &list = *fileList(*v.w);
+        list.scrollToItem(list.item(c.before + 1));
+        v.open(c.before + 1);
+        ASSERT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("twee"));
+        const int onScreen = list.visualItemRect(list.item(c.before + 1)).top();
+
+        QStringList expected;
+        for (int i = 0; i < c.added; ++i) {
+            v.wd.write(QStringLiteral("Logboek/") + above("nieuw", i), "x");
+            expected.append(above("nieuw", i));
+        }
+        for (int i = 0; i < c.before; ++i) {
+            if (i < c.removed) {
+                ASSERT_TRUE(QFile::remove(v.wd.file(QStringLiteral("Logboek/") + above("oud", i))));
+            } else {
+                expected.append(above("oud", i));
+            }
+        }
+        expected << QStringLiteral("w1.log") << QStringLiteral("w2.log")
+                 << QStringLiteral("w3.log");
+        for (int i = 0; i < 40; ++i)
+            expected.append(above("z", i));
+        ASSERT_TRUE(listShows(v, expected)) << v.listed().join(' ').toStdString();
+        const int shownRow = static_cast<int>(expected.indexOf(QStringLiteral("w2.log")));
+        EXPECT_EQ(list.currentRow(), shownRow);
+        if (c.added > 0) {
+            EXPECT_EQ(list.visualItemRect(list.item(shownRow)).top(), onScreen);
+        }
+
+        QTest::keyClick(&list, Qt::Key_Down);
+        EXPECT_EQ(memo(*v.w)->toPlainText().toStdString(), "drie");
+        EXPECT_EQ(selectedName(v).toStdString(), "w3.log");
+    }
+}
+
+// Rows are 16 pixels high, in the first listing and when the list adds them later, so a click
+// lands on the row drawn there. Rows once took the font's height (15 pixels here).
+TEST(ListFollowsTheFolder, RowsAreSixteenPixelsHigh) {
+    Logs logs;
+    for (int i = 0; i < 30; i += 2)
+        logs.emplace_back(QStringLiteral("log%1.log").arg(i, 2, 10, QChar('0')), std::to_string(i));
+    Viewer v(logs);
+    for (int i = 1; i < 30; i += 2)
+        v.wd.write(QStringLiteral("Logboek/log%1.log").arg(i, 2, 10, QChar('0')),
+                   std::to_string(i));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.listed().size() == 30; }, 1000));
+    TFileListBox &list = *fileList(*v.w);
+    for (int row = 0; row < 30; ++row)
+        EXPECT_EQ(list.visualItemRect(list.item(row)).height(), 16) << "row " << row;
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(40, 24 * 16 + 8));
+    EXPECT_EQ(memo(*v.w)->toPlainText().toStdString(), "24");
+}
+
 } // namespace

@@ -41,7 +41,6 @@ class TFileListBox : public QListWidget {
     void mouseReleaseEvent(QMouseEvent *event) override;
 
   private:
-    void setRowHeight();
     void rebuild(std::vector<ltkw::LogEntry> entries);
     void scheduleFollow();
     // Takes the logs that went out of the list and puts those that came in, each in its row
