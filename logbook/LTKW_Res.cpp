@@ -470,7 +470,8 @@ QFileDialog &TLog1::saveDialog() {
     // other programs' settings stay as they were.
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/letterkwast"));
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Opnieuw opslaan"), QDir::currentPath());
+    saveStartFolder_ = QDir::currentPath();
+    SaveDialog1 = new QFileDialog(this, QStringLiteral("Opnieuw opslaan"), saveStartFolder_);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
@@ -490,13 +491,16 @@ void TLog1::opnieuw_opslaanClick() {
     if (const QScreen *s = screen()) {
         dialog.move(ltkw::placeOnScreen(s->geometry(), dialog.frameGeometry().size(), 3));
     }
+    // It opens on the path chosen last, in that path's folder (the first time in the log
+    // folder with an empty name): what a cancelled dialog was given is not kept.
+    ltkw::startFileDialogAt(dialog, lastSavedPath_.isEmpty() ? saveStartFolder_ : lastSavedPath_,
+                            !lastSavedPath_.isEmpty());
     if (ltkw::runDialog(dialog) != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return;
-    // The next time the dialog opens on the name chosen now.
-    dialog.selectFile(chosen.first());
+    lastSavedPath_ = chosen.first();
     ltkw::SafeWriter file(chosen.first());
     Memo1->encode([&](std::string_view piece) { file.write(piece); });
     file.commit();

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QSplitter>
 #include <QTreeView>
@@ -25,6 +27,19 @@ int runDialog(QDialog &dialog) {
 
 DialogRunner setDialogRunner(DialogRunner runner) {
     return std::exchange(currentRunner(), std::move(runner));
+}
+
+void startFileDialogAt(QFileDialog &dialog, const QString &path, bool isFile) {
+    dialog.setDirectory(isFile ? QFileInfo(path).absolutePath() : path);
+    // The name box is found by the name Qt's dialog gives it; without it, the dialog selects.
+    auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (name != nullptr) {
+        // Selected, so that a name typed straight away takes its place.
+        name->setText(isFile ? path : QString());
+        name->selectAll();
+    }
+    else if (isFile)
+        dialog.selectFile(path);
 }
 
 void makeReadable(QFileDialog &dialog, QSize room) {

@@ -42,4 +42,12 @@ check "the copy is written" wait_for 5 test -f "$WORK/kopie/terug.log"
 printf 'Speler: Ren\xe9e\r\nScore: \x80 5\r\nru\xefne\r\n' > "$WORK/expected"
 check "byte for byte, with CR LF line breaks" cmp "$WORK/kopie/terug.log" "$WORK/expected"
 check "no other file appeared" test "$(ls -A "$WORK/kopie" | wc -l)" = 1
+# The next dialog opens on the path chosen last, selected: a name typed at once replaces it.
+click_at $OPSLAAN_X $BUTTONS_Y
+check "the dialog opens a third time" wait_for 5 window_exists '^Opnieuw opslaan'
+wait_for 5 bash -c "xdotool getwindowfocus getwindowname | grep -q '^Opnieuw opslaan\$'"
+xdotool type --delay 20 "nog-een.log"
+xdotool key Return
+check "it opened in the folder chosen last, the name typed replacing the last path" \
+    wait_for 5 test -f "$WORK/kopie/nog-een.log"
 e2e_finish

@@ -186,6 +186,39 @@ TEST(Save, CancelWritesNothing) {
     EXPECT_EQ(QDir(v.wd.path()).entryList(QDir::Files).size(), 0);
 }
 
+// The dialog opens on the path chosen last, in its folder; what a cancelled dialog was given
+// (a typed name, a folder browsed to) is gone the next time. It once kept the cancelled name.
+TEST(Save, TheDialogOpensOnTheLastChosenPath) {
+    Viewer v(Logs{{"a.log", "tekst"}});
+    ASSERT_TRUE(QDir(v.wd.path()).mkdir(QStringLiteral("kopie")));
+    const QString chosen = v.wd.file("kopie/a.log");
+    DialogAnswers answers;
+    v.open(0);
+    const auto nameBox = [](QDialog &d) {
+        auto *name = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr)
+            throw std::logic_error("the file dialog has no name box");
+        return name;
+    };
+    answers.saveAs = chosen;
+    v.click("opnieuw_opslaan");
+    ASSERT_EQ(readAll(chosen), "tekst");
+
+    answers.saveAs.clear(); // typed "b", went elsewhere, then cancelled
+    answers.onDialog = [&](QDialog &d) {
+        dynamic_cast<QFileDialog &>(d).setDirectory(QDir::rootPath());
+        nameBox(d)->setText(QStringLiteral("b"));
+    };
+    v.click("opnieuw_opslaan");
+
+    answers.onDialog = [&](QDialog &d) {
+        EXPECT_EQ(nameBox(d)->text(), chosen);
+        EXPECT_EQ(dynamic_cast<QFileDialog &>(d).directory().absolutePath(), v.wd.file("kopie"));
+    };
+    v.click("opnieuw_opslaan");
+    EXPECT_EQ(answers.fileDialogs, 3);
+}
+
 QStringList filesIn(const QString &dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }
 
 TEST(Save, FailuresLeaveTheOldFileAndNoPartialFile) {

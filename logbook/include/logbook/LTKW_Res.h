@@ -104,6 +104,8 @@ class TLog1 : public QWidget {
     ltkw::ImageButton *afdrukken;
     ltkw::Memo *Memo1;
     QFileDialog *SaveDialog1 = nullptr; // made at the first save, then kept with the window
+    QString saveStartFolder_;           // where the first save dialog opened
+    QString lastSavedPath_;             // the full path chosen at the last save, if any
 
     ltkw::FindBar *findBar_ = nullptr;
     QScrollArea *scroller_;

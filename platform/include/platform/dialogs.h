@@ -7,6 +7,7 @@
 class QDialog;
 class QFileDialog;
 class QSize;
+class QString;
 
 namespace ltkw {
 
@@ -21,5 +22,9 @@ DialogRunner setDialogRunner(DialogRunner runner);
 // columns so that they read in full: on its own it opens cramped, its places and its sizes,
 // types and dates cut short.
 void makeReadable(QFileDialog &dialog, QSize room);
+
+// Opens Qt's file dialog on `path`: with `isFile`, in the file's folder with its full path in
+// the name box; else in the folder `path` with an empty name box.
+void startFileDialogAt(QFileDialog &dialog, const QString &path, bool isFile);
 
 } // namespace ltkw
