@@ -153,7 +153,13 @@ void Memo::load(LogFile &log, const LogFacts &assumed) {
 }
 
 void Memo::startReading(LogFile &log, std::size_t bytes) {
-    reading_ = Reading{log.takeExaminer(), bytes, log.endedAtZeroByte(), lastBytes(log, bytes)};
+    reading_ = Reading{log.takeExaminer(), bytes, log.endedAtZeroByte(), lastBytes(log, bytes),
+                       firstBytes(log, bytes)};
+}
+
+std::string Memo::firstBytes(LogFile &log, std::size_t end) {
+    constexpr std::size_t kCompared = 4096;
+    return log.bytesFrom(0, std::min(end, kCompared));
 }
 
 std::string Memo::lastBytes(LogFile &log, std::size_t end) {
@@ -166,6 +172,11 @@ Memo::Followed Memo::follow(LogFile &log) {
     if (!loaded_ || !reading_ || document()->isModified())
         return Followed::Nothing;
     if (log.size() < reading_->bytes)
+        return Followed::ReadAgain;
+    // A file written over in place from its start, without being cut short first, may still
+    // hold the old bytes before the old end (game logs repeat their lines): its first block
+    // tells.
+    if (firstBytes(log, reading_->firstBytes.size()) != reading_->firstBytes)
         return Followed::ReadAgain;
     // The last bytes read before, read again: where they changed, the file was written anew
     // rather than added to. A CR among them, whose line break is shown, and an LF at the start
@@ -216,6 +227,7 @@ Memo::Followed Memo::follow(LogFile &log) {
     reading_->bytes += skipped + added.size();
     reading_->ended = ends;
     reading_->lastBytes = lastBytes(log, reading_->bytes);
+    reading_->firstBytes = firstBytes(log, reading_->bytes);
     loaded_ = reading_->examiner.facts();
     if (piece.empty())
         return Followed::Nothing;

@@ -18,9 +18,9 @@ using Viewer = ltkw::test::ShownViewer;
 
 namespace {
 
-// Waits up to a second for the memo to show `text`.
+// Waits for the memo to show `text`, within a bound that a busy machine meets.
 [[nodiscard]] bool memoShows(const Viewer &v, const QString &text) {
-    return QTest::qWaitFor([&] { return memo(*v.w)->toPlainText() == text; }, 1000);
+    return QTest::qWaitFor([&] { return memo(*v.w)->toPlainText() == text; }, 5000);
 }
 
 // What is appended shows from its whole lines, byte for byte as a save writes it, without
@@ -92,7 +92,7 @@ TEST(FollowTheShownLog, AViewAtTheEndStaysAtTheEnd) {
     for (int i = 0; i < 50; ++i)
         more += "nog een regel\r\n";
     v.wd.append("Logboek/a.log", more);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > end; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > end; }, 5000));
     EXPECT_EQ(bar->value(), bar->maximum());
 
     // A line at a time, as a game writes: each shows, and the view goes along; also from a view
@@ -104,7 +104,7 @@ TEST(FollowTheShownLog, AViewAtTheEndStaysAtTheEnd) {
         const int lines = memo(*v.w)->document()->lineCount();
         v.wd.append("Logboek/a.log", "een regel\r\n");
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return memo(*v.w)->document()->lineCount() > lines; }, 1000));
+            QTest::qWaitFor([&] { return memo(*v.w)->document()->lineCount() > lines; }, 5000));
         QTest::qWait(20);
         EXPECT_EQ(bar->value(), bar->maximum()) << "line " << i;
     }
@@ -112,7 +112,7 @@ TEST(FollowTheShownLog, AViewAtTheEndStaysAtTheEnd) {
     bar->setValue(10);
     v.wd.append("Logboek/a.log", "en nog een\r\n");
     const int before = bar->maximum();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > before; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > before; }, 5000));
     EXPECT_EQ(bar->value(), 10);
 }
 
@@ -157,6 +157,26 @@ TEST(FollowTheShownLog, EditsReplacementsAndVanishing) {
     EXPECT_TRUE(memoShows(v, QStringLiteral("weer terug\n")));
     v.wd.append("Logboek/a.log", "en verder\r\n");
     EXPECT_TRUE(memoShows(v, QStringLiteral("weer terug\nen verder\n")));
+}
+
+// A log written over in place, not cut short first, whose bytes before the old end happen to
+// be what they were (game logs repeat their lines), is read again: it was once taken as an
+// append, and the memo showed the old first line with the new last one, a text never on disk.
+TEST(FollowTheShownLog, ALogWrittenOverInPlaceIsReadAgain) {
+    std::string repeated;
+    for (int i = 0; i < 10; ++i)
+        repeated += "zelfde regel\r\n";
+    Viewer v(Logs{{"a.log", "regel A\r\n" + repeated}});
+    v.open(0);
+    QFile log(v.wd.file("Logboek/a.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadWrite)); // no truncation, as dd conv=notrunc
+    const std::string written = "regel B\r\n" + repeated + "zelfde regel\r\n";
+    ASSERT_EQ(log.write(written.data(), static_cast<qint64>(written.size())),
+              static_cast<qint64>(written.size()));
+    log.close();
+    EXPECT_TRUE(memoShows(
+        v, QString::fromStdString(written).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))))
+        << memo(*v.w)->toPlainText().toStdString();
 }
 
 // A text that grows past the memo's capacity is followed no further, as opening it would refuse

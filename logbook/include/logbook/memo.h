@@ -53,9 +53,9 @@ class Memo : public QPlainTextEdit {
     // added at the file's end go to the end of the document, the caret stays, and a view at the
     // end stays at the end. Says what it did; ReadAgain where the file changed otherwise (it
     // shrank, its last bytes read changed, or what was added holds another encoding, line
-    // separators or marks), so that only opening it again can show it. A text that a zero byte
-    // ended, or that grew past the memo's capacity, is followed no further: the memo keeps what
-    // it shows, as opening such a log would refuse it.
+    // separators or marks, or its first block changed), so that only opening it again can show it.
+    // A text that a zero byte ended, or that grew past the memo's capacity, is followed no further:
+    // the memo keeps what it shows, as opening such a log would refuse it.
     enum class Followed { Nothing, Appended, ReadAgain };
     Followed follow(LogFile &log);
 
@@ -87,11 +87,13 @@ class Memo : public QPlainTextEdit {
     struct Reading {
         LogExaminer examiner; // of the text so far: its facts are the memo's
         std::size_t bytes = 0;
-        bool ended = false;    // a zero byte ended the text, or it grew past the capacity
-        std::string lastBytes; // the text's last bytes, to tell a file written anew
+        bool ended = false;     // a zero byte ended the text, or it grew past the capacity
+        std::string lastBytes;  // the text's last bytes, to tell a file written anew
+        std::string firstBytes; // and its first block, to tell one written over in place
     };
     void startReading(LogFile &log, std::size_t bytes);
     [[nodiscard]] static std::string lastBytes(LogFile &log, std::size_t end);
+    [[nodiscard]] static std::string firstBytes(LogFile &log, std::size_t end);
     std::optional<Reading> reading_;
     // The document that may hold marks: set by every way a mark comes into one (loading a log
     // that holds one of the three, pasting one), so any other document holds none.
