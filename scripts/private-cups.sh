@@ -71,12 +71,15 @@ fi
 
 /usr/sbin/cupsd -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
 echo $! > "$dir/cupsd.pid"
-for _ in $(seq 100); do
+# Up to 30 s, which a loaded machine meets.
+for _ in $(seq 300); do
     [[ -S $socket ]] && CUPS_SERVER=$socket lpstat -r 2>/dev/null | grep -q 'is running' && break
+    kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null || break
     sleep 0.1
 done
 if ! CUPS_SERVER=$socket lpstat -r 2>/dev/null | grep -q 'is running'; then
-    echo "private CUPS did not start; see $dir/log" >&2
+    echo "private CUPS did not start within 30 s ($(kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null &&
+        echo "cupsd runs" || echo "cupsd ended")); see $dir/log" >&2
     cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
     exit 1
 fi

@@ -4,13 +4,22 @@ ltkw_start_xserver() {
     fdfile=$(mktemp)
     Xvfb -displayfd 3 -screen 0 "${LTKW_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fdfile" 2>/dev/null &
     LTKW_XVFB_PID=$!
-    for _ in $(seq 100); do
+    # Up to 30 s: a loaded machine takes a few seconds.
+    for _ in $(seq 600); do
         [[ -s $fdfile ]] && break
+        kill -0 "$LTKW_XVFB_PID" 2>/dev/null || break
         sleep 0.05
     done
     export DISPLAY=:$(head -n1 "$fdfile")
     rm -f "$fdfile"
-    [[ $DISPLAY != : ]] || { echo "Xvfb did not start" >&2; return 1; }
+    if [[ $DISPLAY == : ]]; then
+        if kill -0 "$LTKW_XVFB_PID" 2>/dev/null; then
+            echo "Xvfb runs but named no display within 30 s" >&2
+        else
+            echo "Xvfb ended without naming a display" >&2
+        fi
+        return 1
+    fi
 }
 
 # Stops the X server, and removes the runtime folder made below.

@@ -72,7 +72,11 @@ start_program() { # start_program [-u NAME | NAME=VALUE]... BINARY WINDOW_NAME_R
     (cd "$WORK" && exec env "${settings[@]}" "$1" >"$OUT" 2>&1) &
     APP_PID=$!
     [[ $2 == - ]] && return 0
-    timeout 10 xdotool search --sync --onlyvisible --name "$2" >/dev/null
+    wait_for "$START_BOUND" window_exists "$2" && return 0
+    echo "no window named '$2' showed within $START_BOUND s; $1 $(kill -0 "$APP_PID" 2>/dev/null &&
+        echo "still runs" || echo "has ended")" >&2
+    tail -n 20 "$OUT" >&2
+    return 1
 }
 
 # Ends the program that start_program started, if it still runs.
@@ -87,12 +91,12 @@ end_program() {
 start_desktop() {
     icewm >"$WORK/.icewm.out" 2>&1 &
     DESKTOP_PID=$!
-    wait_for 10 bash -c 'wmctrl -m >/dev/null 2>&1' &&
-        wait_for 10 bash -c "xdotool search --onlyvisible --name '^TaskBar\$' >/dev/null 2>&1" &&
+    wait_for "$START_BOUND" bash -c 'wmctrl -m >/dev/null 2>&1' &&
+        wait_for "$START_BOUND" window_exists '^TaskBar$' &&
         return 0
     # Why not, for a failure that may not come again at will.
     if kill -0 "$DESKTOP_PID" 2>/dev/null; then
-        echo "IceWM runs, but no window manager or task bar showed within 10 s" >&2
+        echo "IceWM runs, but no window manager or task bar showed within $START_BOUND s" >&2
     else
         wait "$DESKTOP_PID"
         echo "IceWM ended, status $?" >&2
@@ -101,18 +105,65 @@ start_desktop() {
     return 1
 }
 
-# The colour of one screen pixel as rrggbb.
+# Where WINDOW names a window, pixel and click_at take coordinates in it (under a window
+# manager, which puts the client below its title bar); else the screen's.
+WINDOW=
+
+# The colour of one pixel as rrggbb.
 pixel() {
-    import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    import -window "${WINDOW:-root}" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
         sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f'
 }
 
 click_at() { # click_at X Y [BUTTON]
-    xdotool mousemove "$1" "$2" click "${3:-1}"
+    if [[ -n $WINDOW ]]; then
+        xdotool mousemove --window "$WINDOW" "$1" "$2" click "${3:-1}"
+    else
+        xdotool mousemove "$1" "$2" click "${3:-1}"
+    fi
     sleep 0.3
 }
 
 window_exists() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+# Whether the window with the keyboard focus is named as the pattern says: keys typed now reach it.
+window_focused() { xdotool getwindowfocus getwindowname 2>/dev/null | grep -q -- "$1"; }
+
+# Whether the log window shows its content view: the back button's olive face, not the list
+# panel's light orange, under where it lies.
+content_view_shown() { [[ $((16#$(pixel "$TERUG_X" "$TERUG_Y" | cut -c5-6))) -lt 100 ]]; }
+
+# The clipboard as another program reads it, compared with TEXT byte for byte (trailing line
+# breaks included).
+CLIP_MARK='<leeg>'
+clipboard_is() { # clipboard_is TEXT [SELECTION]
+    [[ "$(timeout 5 xclip -o -selection "${2:-clipboard}" 2>/dev/null; printf '|')" == "$1|" ]]
+}
+# Puts a mark on the clipboard, so that a copy can be told from no copy yet.
+mark_clipboard() {
+    printf '%s' "$CLIP_MARK" | xclip -i -selection clipboard >/dev/null 2>&1
+    wait_for 5 clipboard_is "$CLIP_MARK"
+}
+clipboard_changed() { ! clipboard_is "$CLIP_MARK"; }
+# Sends KEYS to the focused window and waits until they have put something on the clipboard;
+# prints it (the mark where nothing came within the bound).
+copied_by() { # copied_by KEYS...
+    mark_clipboard
+    xdotool key "$@"
+    wait_for 5 clipboard_changed
+    timeout 5 xclip -o -selection clipboard 2>/dev/null
+}
+# Whether the memo holds exactly TEXT (empty: nothing), as copying all of it gives; meant for
+# wait_for, which tries again while the viewer is still busy.
+memo_shows() { # memo_shows TEXT
+    mark_clipboard
+    click_at "$MEMO_X" "$MEMO_Y"
+    xdotool key ctrl+a ctrl+c
+    wait_for 2 clipboard_is "${1:-$CLIP_MARK}"
+}
+
+# How long a program, a server or a desktop may take to come up, also on a machine whose cores
+# are all busy (measured: a few seconds at most with two busy loops on two cores).
+START_BOUND=30
 
 wait_for() { # wait_for SECONDS command...
     local until=$((SECONDS + $1))

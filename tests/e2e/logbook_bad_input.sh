@@ -7,36 +7,24 @@ source "$(dirname "$0")/lib.sh"
 
 
 clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
-mark_clip() { printf '%s' "<leeg>" | xclip -i -selection clipboard >/dev/null 2>&1; sleep 0.2; }
-# The memo's whole text as the user can copy it.
-memo_text() {
-    mark_clip
-    click_at $MEMO_X $MEMO_Y
-    xdotool key ctrl+a ctrl+c
-    sleep 0.3
-    clip
-}
 error_box() { xdotool search --onlyvisible --name '^LTKW_LOG$' 2>/dev/null | head -n1; }
 # The error report's text, copied from it; the report is closed afterwards.
 error_text() {
     local box
-    wait_for 5 bash -c '[[ -n $(xdotool search --onlyvisible --name "^LTKW_LOG\$" 2>/dev/null) ]]' || return 1
+    wait_for 10 window_exists '^LTKW_LOG$' || return 1
     box=$(error_box)
-    mark_clip
-    xdotool windowfocus --sync "$box" key ctrl+c
-    sleep 0.3
-    clip
+    xdotool windowfocus --sync "$box"
+    copied_by ctrl+c
     xdotool windowfocus --sync "$box" key Return
-    wait_for 5 bash -c '[[ -z $(xdotool search --onlyvisible --name "^LTKW_LOG\$" 2>/dev/null) ]]'
+    wait_for 10 bash -c '[[ -z $(xdotool search --onlyvisible --name "^LTKW_LOG\$" 2>/dev/null) ]]'
 }
 snapshot() { (cd "$WORK" && find . -path ./snap -prune -o -type f -print0 | sort -z | xargs -0 -r sha256sum) 2>/dev/null; }
 viewer_alive() { kill -0 "$APP_PID" 2>/dev/null; }
-showing_content() { [[ $((16#$(pixel $TERUG_X $TERUG_Y | cut -c5-6))) -lt 100 ]]; }
-showing_list() { ! showing_content; }
+showing_content() { content_view_shown; }
+showing_list() { ! content_view_shown; }
 
 start_viewer() {
     start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
-    sleep 0.5
 }
 stop_viewer() {
     end_program
@@ -50,12 +38,9 @@ row_text() { # row_text NAME EXPECTED-TEXT
     before=$(snapshot)
     start_viewer
     click_at $LIST_X $LIST_Y
+    check "$name: the content view shows" wait_for 20 showing_content
+    check "$name: the text shown" wait_for 20 memo_shows "$expected"
     check "$name: no error report" test -z "$(error_box)"
-    check "$name: the content view shows" wait_for 10 showing_content
-    local shown
-    shown=$(memo_text; printf '|') # the bar keeps trailing line breaks
-    [[ -z $expected ]] && expected="<leeg>"
-    check "$name: the text shown" test "$shown" == "$expected|"
     check "$name: the viewer runs on" viewer_alive
     check "$name: nothing changed on disk" test "$(snapshot)" == "$before"
     stop_viewer
@@ -102,13 +87,13 @@ cp "$WORK/Logboek/a.log" "$WORK/a0.expected"
 start_viewer
 click_at $LIST_X $LIST_Y
 check "3 MiB of 0xA0: the content view shows" wait_for 20 showing_content
-memo_text >/dev/null # selects all and copies; the copy of 3 MiB may take a moment
+click_at $MEMO_X $MEMO_Y
+xdotool key ctrl+a ctrl+c # the copy of 3 MiB may take a moment
 # The copy gives the no-break spaces shown, each two bytes of UTF-8 on the clipboard.
 copied_spaces() { [[ $(clip | tr -d '\302\240' | wc -c) == 0 && $(clip | wc -c) == 6291456 ]]; }
 check "3 MiB of 0xA0: 3,145,728 characters shown" wait_for 20 copied_spaces
 click_at $OPSLAAN_X $BUTTONS_Y # opslaan als...
-wait_for 5 window_exists '^Opnieuw opslaan'
-sleep 0.5
+wait_for 10 window_focused '^Opnieuw opslaan'
 xdotool type --delay 20 "$WORK/a0.saved"
 xdotool key Return
 check "3 MiB of 0xA0: saved back byte for byte" wait_for 10 cmp -s "$WORK/a0.saved" "$WORK/a0.expected"
@@ -124,19 +109,20 @@ mkdir -p "$WORK/Logboek"
 yes 'een regel van het logboek, lang genoeg om vlot 200 MB te maken' | head -c 209715200 > "$WORK/Logboek/a.log"
 row_error "a 200 MB log" "Text exceeds memo capacity."
 
-mkdir -p "$WORK/Logboek"
-printf 'x\n' > "$WORK/Logboek/a.log"
-row_error "a log deleted after listing" "Cannot open file $WORK/Logboek/a.log." 'rm "$WORK/Logboek/a.log"'
-
-mkdir -p "$WORK/Logboek"
-printf 'x\n' > "$WORK/Logboek/a.log"
-row_error "a log replaced by a folder after listing" "Cannot open file $WORK/Logboek/a.log." \
-    'rm "$WORK/Logboek/a.log"; mkdir "$WORK/Logboek/a.log"'
-
-mkdir -p "$WORK/Logboek"
-printf 'x\n' > "$WORK/Logboek/a.log"
-row_error "a log replaced by a FIFO after listing" "Cannot open file $WORK/Logboek/a.log." \
-    'rm "$WORK/Logboek/a.log"; mkfifo "$WORK/Logboek/a.log"'
+# A log that cannot be opened once it is listed. The list follows its folder, so a log removed
+# from it could leave the list before the click: these logs are links to files kept elsewhere,
+# and what changes is the file the link names, which leaves the folder as it was.
+for gone in "deleted:rm" "replaced by a folder:rm+mkdir" "replaced by a FIFO:rm+mkfifo"; do
+    mkdir -p "$WORK/Logboek" "$WORK/elders"
+    printf 'x\n' > "$WORK/elders/a.log"
+    ln -s ../elders/a.log "$WORK/Logboek/a.log"
+    case ${gone#*:} in
+    rm) change='rm "$WORK/elders/a.log"' ;;
+    rm+mkdir) change='rm "$WORK/elders/a.log"; mkdir "$WORK/elders/a.log"' ;;
+    rm+mkfifo) change='rm "$WORK/elders/a.log"; mkfifo "$WORK/elders/a.log"' ;;
+    esac
+    row_error "a log ${gone%%:*} after listing" "Cannot open file $WORK/Logboek/a.log." "$change"
+done
 
 # A FIFO, a folder and a socket named like logs are not listed at all.
 mkdir -p "$WORK/Logboek/map.log"
@@ -152,7 +138,7 @@ before=$(snapshot)
 start_viewer
 check "Logboek is a file: no error report" test -z "$(error_box)"
 check "Logboek is a file: the back button is hidden" showing_list
-check "Logboek is a file: the memo is empty" test "$(memo_text)" == "<leeg>"
+check "Logboek is a file: the memo is empty" memo_shows ""
 check "Logboek is a file: nothing changed on disk" test "$(snapshot)" == "$before"
 stop_viewer
 
@@ -161,10 +147,10 @@ mkdir -p "$WORK/Logboek"
 printf 'weg\n' > "$WORK/Logboek/a.log"
 start_viewer
 click_at $LIST_X $LIST_Y
-sleep 0.3
+wait_for 20 showing_content
 rm -rf "$WORK/Logboek"
 click_at $VERWIJDEREN_X $BUTTONS_Y # verwijderen
-wait_for 5 bash -c '[[ -n $(xdotool search --onlyvisible --name "^Verwijderen van gegevens\$" 2>/dev/null) ]]'
+wait_for 10 window_exists '^Verwijderen van gegevens$'
 xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Verwijderen van gegevens$' | head -n1)" key alt+y
 message=$(error_text)
 echo "the report said: $message"

@@ -9,24 +9,22 @@ printf 'Afstand: 10\xc2\xa0km\r\nnaar\xe2\x80\xa9huis\r\n' > "$WORK/Logboek/rout
 printf 'Afstand: 10\xc2\xa0km\nnaar\xe2\x80\xa9huis\n' > "$WORK/expected"
 
 start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
-sleep 0.5
 click_at $LIST_X $LIST_Y # open the log
+expected=$(cat "$WORK/expected"; printf '|')
+expected=${expected%|}
+check "the log opens" wait_for 20 memo_shows "$expected"
 click_at $MEMO_X $MEMO_Y
-# What another program pastes from the clipboard (or the selection), byte for byte.
-pasted() { timeout 5 xclip -o -selection "$1" >"$WORK/pasted" 2>/dev/null && cmp -s "$WORK/pasted" "$WORK/expected"; }
 
 xdotool key ctrl+a
-sleep 0.3
-check "selecting the memo's text puts it in the selection as shown" pasted primary
+check "selecting the memo's text puts it in the selection as shown" \
+    wait_for 10 clipboard_is "$expected" primary
+mark_clipboard
 xdotool key ctrl+c
-sleep 0.3
-check "Ctrl+C gives the text as shown" pasted clipboard
-: | xclip -i -selection clipboard
-sleep 0.2
+check "Ctrl+C gives the text as shown" wait_for 10 clipboard_is "$expected"
+mark_clipboard
 click_at $MEMO_X $MEMO_Y
 xdotool key ctrl+a ctrl+x
-sleep 0.3
-check "Ctrl+X gives the text as shown" pasted clipboard
+check "Ctrl+X gives the text as shown" wait_for 10 clipboard_is "$expected"
 check "and nothing on disk changed" cmp -s "$WORK/Logboek/route.log" \
     <(printf 'Afstand: 10\xc2\xa0km\r\nnaar\xe2\x80\xa9huis\r\n')
 e2e_finish

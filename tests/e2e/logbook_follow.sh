@@ -15,56 +15,41 @@ printf 'Speler: Daan\r\nScore: 2 van 5\r\n' >"$WORK/Logboek/b-daan.log"
 start_program "$BIN/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
 id=$(xdotool search --onlyvisible --name '^Letterkwast Kiem - Logboek$' | head -n1)
 xdotool windowactivate --sync "$id"
-sleep 0.5
-
-clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
-# What the keys copy: the clipboard is marked first, so that a copy of nothing shows.
-copied_by() { # copied_by KEY...
-    printf '%s' "<leeg>" | xclip -i -selection clipboard >/dev/null 2>&1
-    sleep 0.2
-    xdotool key "$@"
-    sleep 0.3
-    clip
-}
-# Clicks at window coordinates: the window manager puts the window's client below its title bar.
-click_in_window() { # click_in_window X Y
-    xdotool mousemove --window "$id" "$1" "$2" click 1
-    sleep 0.3
-}
-window_named() { [[ -n $(xdotool search --onlyvisible --name "$1" 2>/dev/null) ]]; }
+WINDOW=$id
 jobs_in_spool() { ls "$spool"/d*-001 2>/dev/null | wc -l; }
 more_jobs_than() { [[ $(jobs_in_spool) -gt $1 ]]; }
 
 # The list has the focus at the start: Down opens the first log.
 xdotool key Down
-sleep 0.5
+wait_for 20 content_view_shown
 # The bar finds without regard to case; Enter goes to the next match, round the end to the only
 # one; Escape closes the bar and gives the memo the focus with the match selected, so that
 # Ctrl+C copies the memo's word as the log writes it.
 xdotool key ctrl+f
-sleep 0.3
 xdotool type --delay 30 letterkwast
 xdotool key Return Escape
-sleep 0.3
 check "Ctrl+F, a word, Enter, Escape: the word is selected in the memo" \
     test "$(copied_by ctrl+c)" == "Letterkwast"
 
-# A log that the game writes while the list is in front: listed within a second, in the third
-# row (it sorts last), and it opens with a click.
+# A log that the game writes while the list is in front: listed (it sorts last, in the third
+# row; the benchmark says how soon), and it opens with a click.
 xdotool key Escape # terug
-sleep 0.3
+wait_for 20 bash -c '! content_view_shown'
 printf 'Speler: Noor\r\nScore: 5 van 5\r\n' >"$WORK/Logboek/c-noor.log"
-sleep 1
-click_in_window "$LIST_X" $((LIST_Y + 2 * LIST_ROW))
-click_in_window "$MEMO_X" "$MEMO_Y"
-check "a log written by another process is listed within a second and opens" \
-    test "$(copied_by ctrl+a ctrl+c)" == $'Speler: Noor\nScore: 5 van 5'
+noor_listed() { # the third row shows a name: its pixels differ from the empty row's
+    [[ $(import -window "$id" -crop "180x12+$((LIST_X - 30))+$((LIST_Y + 2 * LIST_ROW - 6))" \
+        -format '%k' info: 2>/dev/null) -gt 2 ]]
+}
+wait_for 20 noor_listed
+click_at "$LIST_X" $((LIST_Y + 2 * LIST_ROW))
+check "a log written by another process is listed and opens" \
+    wait_for 20 memo_shows $'Speler: Noor\nScore: 5 van 5\n'
 
 # Verwijderen, answered Ja: the log lands in the desktop's trash, with its text.
-click_in_window "$VERWIJDEREN_X" "$BUTTONS_Y"
-wait_for 5 window_named '^Verwijderen van gegevens$'
+click_at "$VERWIJDEREN_X" "$BUTTONS_Y"
+wait_for 10 window_exists '^Verwijderen van gegevens$'
 xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Verwijderen van gegevens$' | head -n1)" key alt+y
-check "verwijderen + Ja: the log is gone from Logboek" wait_for 5 test ! -e "$WORK/Logboek/c-noor.log"
+check "verwijderen + Ja: the log is gone from Logboek" wait_for 10 test ! -e "$WORK/Logboek/c-noor.log"
 check "and in the trash, whole, with its trash info" bash -c \
     "printf 'Speler: Noor\r\nScore: 5 van 5\r\n' | cmp -s - '$trash/files/c-noor.log' &&
      grep -qx 'Path=$WORK/Logboek/c-noor.log' '$trash/info/c-noor.log.trashinfo'"
@@ -72,25 +57,24 @@ check "and in the trash, whole, with its trash info" bash -c \
 # Ctrl+P and Ctrl+S on the first log, opened from the list view (a delete leaves the content
 # view in front, with an empty memo).
 xdotool windowactivate --sync "$id" key Escape
-sleep 0.3
-click_in_window "$LIST_X" "$LIST_Y"
+wait_for 20 bash -c '! content_view_shown'
+click_at "$LIST_X" "$LIST_Y"
+wait_for 20 content_view_shown
 # The game goes on writing the shown log: the line appears, and the log keeps the game's bytes.
 printf 'Woord: kwast, goed\r\n' >>"$WORK/Logboek/a-sanne.log"
-sleep 0.5
-click_in_window "$MEMO_X" "$MEMO_Y"
-check "a line the game adds to the shown log appears" test "$(copied_by ctrl+a ctrl+c)" == \
-    $'Speler: Sanne\nWoord: Letterkwast, goed\nScore: 4 van 5\nWoord: kwast, goed'
+check "a line the game adds to the shown log appears" wait_for 20 memo_shows \
+    $'Speler: Sanne\nWoord: Letterkwast, goed\nScore: 4 van 5\nWoord: kwast, goed\n'
 check "and the log keeps the game's bytes" cmp "$WORK/Logboek/a-sanne.log" \
     <(printf 'Speler: Sanne\r\nWoord: Letterkwast, goed\r\nScore: 4 van 5\r\nWoord: kwast, goed\r\n')
 before=$(jobs_in_spool)
 xdotool key ctrl+p
-check "Ctrl+P makes a job in the private CUPS" wait_for 15 more_jobs_than "$before"
-sleep 1
-check "exactly one" test "$(jobs_in_spool)" -eq $((before + 1))
+check "Ctrl+P makes a job in the private CUPS" wait_for 30 more_jobs_than "$before"
 check "of the shown log" bash -c \
     "pdftotext \"\$(ls -t '$spool'/d*-001 | head -n1)\" - | grep -q 'Woord: Letterkwast, goed'"
 xdotool key ctrl+s
-check "Ctrl+S opens Opnieuw opslaan" wait_for 5 window_named '^Opnieuw opslaan'
+check "Ctrl+S opens Opnieuw opslaan" wait_for 10 window_exists '^Opnieuw opslaan'
+# The print ran to its end before Ctrl+S was taken: no second job can come any more.
+check "Ctrl+P made exactly one job" test "$(jobs_in_spool)" -eq $((before + 1))
 xdotool key Escape
 check "the viewer runs on" kill -0 "$APP_PID"
 check "and has warned of nothing on the way (Qt names the class it warns from)" \

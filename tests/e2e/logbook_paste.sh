@@ -9,42 +9,42 @@ printf 'Speler: Sanne\r\n' > "$WORK/Logboek/sanne.log"
 cp "$WORK/Logboek/sanne.log" "$WORK/original"
 
 start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
-sleep 0.5
 click_at $LIST_X $LIST_Y # open the log
+check "the log opens" wait_for 20 content_view_shown
 click_at $MEMO_X $MEMO_Y
 viewer_alive() { kill -0 "$APP_PID" 2>/dev/null; }
-memo_text() {
-    click_at $MEMO_X $MEMO_Y
-    xdotool key ctrl+a ctrl+c
-    sleep 0.3
-    timeout 5 xclip -o -selection clipboard 2>/dev/null
-}
+viewer_windows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l; }
 
+# Nothing owns the clipboard or the selection yet, and nothing may copy before these: each way
+# of pasting is followed by a typed mark, so that the text shows in the end that each was
+# handled in turn.
 xdotool key ctrl+End ctrl+v
-sleep 0.3
+xdotool type 1
 check "Ctrl+V with nothing to paste" viewer_alive
 xdotool key shift+Insert
-sleep 0.3
+xdotool type 2
 check "Shift+Insert with nothing to paste" viewer_alive
 click_at $MEMO_X $MEMO_Y 2
+xdotool key ctrl+End
+xdotool type 3
 check "a middle click with nothing selected anywhere" viewer_alive
 click_at $MEMO_X $MEMO_Y 3
+check "the context menu opens" wait_for 10 test "$(viewer_windows)" -ge 2
 xdotool key Escape
-sleep 0.3
-check "the context menu with nothing to paste" viewer_alive
-check "and the text is as it was" test "$(memo_text)" == 'Speler: Sanne'
+check "and closes with nothing to paste" wait_for 10 test "$(viewer_windows)" -eq 1
+check "the viewer runs on" viewer_alive
+check "and the text is as it was, with the marks" wait_for 20 memo_shows 'Speler: Sanne'$'\n''123'
 
 # Text to paste: each way pastes it once, after what is there.
-expected='Speler: Sanne'$'\n'
+expected='Speler: Sanne'$'\n''123'
 for way in "ctrl+v plak" "shift+Insert X"; do
     read -r keys text <<<"$way"
     printf '%s' "$text" | xclip -i -selection clipboard
-    sleep 0.2
+    wait_for 10 clipboard_is "$text"
     click_at $MEMO_X $MEMO_Y
     xdotool key ctrl+End "$keys"
-    sleep 0.3
     expected+=$text
-    check "$keys pastes the clipboard" test "$(memo_text)" == "$expected"
+    check "$keys pastes the clipboard" wait_for 20 memo_shows "$expected"
 done
 
 check "nothing on disk changed" cmp -s "$WORK/Logboek/sanne.log" "$WORK/original"
