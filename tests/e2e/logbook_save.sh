@@ -10,44 +10,40 @@ cp "$WORK/Logboek/daan.log" "$WORK/daan-before"
 printf '[FileDialog]\nlastVisited=file:///proc\nhistory=file:///proc\n' > "$HOME/.config/QtProject.conf"
 
 start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
-sleep 0.5
 click_at $LIST_X $((LIST_Y + LIST_ROW)) # open renee.log, the second name
+wait_for 20 content_view_shown
 click_at $OPSLAAN_X $BUTTONS_Y # opslaan als...
-check "the save dialog opens" wait_for 5 window_exists '^Opnieuw opslaan'
-sleep 0.5
+check "the save dialog opens" wait_for 20 window_focused '^Opnieuw opslaan'
+dialogs() { xdotool search --onlyvisible --name '^Opnieuw opslaan$' 2>/dev/null | wc -l; }
 # A name alone lands in the folder the dialog opened in.
 xdotool type --delay 20 "daan.log"
 xdotool key Return
-check "replacing a log asks first" wait_for 5 bash -c \
-    "[[ \$(xdotool search --onlyvisible --name '^Opnieuw opslaan\$' | wc -l) == 2 ]]"
+check "replacing a log asks first" wait_for 20 test "$(dialogs)" -eq 2
 xdotool key n # No: back to the dialog
-sleep 0.5
+check "and No returns to the dialog" wait_for 20 test "$(dialogs)" -eq 1
 check "No keeps the log's bytes" cmp "$WORK/Logboek/daan.log" "$WORK/daan-before"
-check "and returns to the dialog" window_exists '^Opnieuw opslaan'
 # With no window manager to hand the keyboard back to the dialog, the test does.
 xdotool search --onlyvisible --name '^Opnieuw opslaan$' windowfocus --sync
 xdotool key alt+n ctrl+a # the file name box
 xdotool type --delay 20 "kopie-hier.log"
 xdotool key Return
-check "the first dialog opened in the log folder" wait_for 5 test -f "$WORK/Logboek/kopie-hier.log"
+check "the first dialog opened in the log folder" wait_for 20 test -f "$WORK/Logboek/kopie-hier.log"
 check "the shared settings of Qt programs are left as they were" \
     grep -qx 'lastVisited=file:///proc' "$HOME/.config/QtProject.conf"
 click_at $OPSLAAN_X $BUTTONS_Y
-check "the dialog opens again" wait_for 5 window_exists '^Opnieuw opslaan'
-sleep 0.5
+check "the dialog opens again" wait_for 20 window_focused '^Opnieuw opslaan'
 xdotool key ctrl+a
 xdotool type --delay 20 "$WORK/kopie/terug.log"
 xdotool key Return
-check "the copy is written" wait_for 5 test -f "$WORK/kopie/terug.log"
+check "the copy is written" wait_for 20 test -f "$WORK/kopie/terug.log"
 printf 'Speler: Ren\xe9e\r\nScore: \x80 5\r\nru\xefne\r\n' > "$WORK/expected"
 check "byte for byte, with CR LF line breaks" cmp "$WORK/kopie/terug.log" "$WORK/expected"
 check "no other file appeared" test "$(ls -A "$WORK/kopie" | wc -l)" = 1
 # The next dialog opens on the path chosen last, selected: a name typed at once replaces it.
 click_at $OPSLAAN_X $BUTTONS_Y
-check "the dialog opens a third time" wait_for 5 window_exists '^Opnieuw opslaan'
-wait_for 5 bash -c "xdotool getwindowfocus getwindowname | grep -q '^Opnieuw opslaan\$'"
+check "the dialog opens a third time" wait_for 20 window_focused '^Opnieuw opslaan'
 xdotool type --delay 20 "nog-een.log"
 xdotool key Return
 check "it opened in the folder chosen last, the name typed replacing the last path" \
-    wait_for 5 test -f "$WORK/kopie/nog-een.log"
+    wait_for 20 test -f "$WORK/kopie/nog-een.log"
 e2e_finish

@@ -8,18 +8,16 @@ printf 'Speler: Sanne\nScore: 4 van 5\n' > "$WORK/Logboek/sanne-lf.log"
 cp "$WORK/Logboek/sanne.log" "$WORK/original"
 
 start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
-sleep 0.5
 # Without a window manager the window covers the screen from its top-left corner.
 blue_of() { echo $((16#${1:4:2})); }
-check "list view: no back button" test "$(blue_of "$(pixel $TERUG_X $TERUG_Y)")" -gt 110
+list_view_shown() { test "$(blue_of "$(pixel $TERUG_X $TERUG_Y)")" -gt 110; }
+check "list view: no back button" wait_for 20 list_view_shown
 
 click_at $LIST_X $LIST_Y # the first name in the list
-check "content view: the back button shows" \
-    wait_for 3 bash -c "[[ \$((16#\$(import -window root -crop 1x1+$TERUG_X+$TERUG_Y -depth 8 txt:- | sed -n 's/.*#[0-9A-Fa-f]\{4\}\([0-9A-Fa-f]\{2\}\).*/\1/p'))) -lt 100 ]]"
+check "content view: the back button shows" wait_for 20 content_view_shown
 
 click_at $TERUG_X $TERUG_Y
-back_in_list() { test "$(blue_of "$(pixel $TERUG_X $TERUG_Y)")" -gt 110; }
-check "back in the list view" wait_for 3 back_in_list
+check "back in the list view" wait_for 20 list_view_shown
 
 check "nothing on disk changed" cmp -s "$WORK/Logboek/sanne.log" "$WORK/original"
 
@@ -30,12 +28,11 @@ xdotool key ctrl+End
 click_at $TERUG_X $TERUG_Y
 click_at $LIST_X $((LIST_Y + LIST_ROW)) # the second name: the LF copy
 xdotool key Tab Z ctrl+a ctrl+c # Tab: into the memo without moving its caret
-sleep 0.3
 check "the same text from another file keeps the caret" \
-    test "$(timeout 5 xclip -o -selection clipboard)" == $'Speler: Sanne\nScore: 4 van 5\nZ'
+    wait_for 20 clipboard_is $'Speler: Sanne\nScore: 4 van 5\nZ'
 
 click_at $STOP_X $STOP_Y # stop
-check "stop ends the program" wait_for 5 bash -c "! kill -0 $APP_PID 2>/dev/null"
+check "stop ends the program" wait_for 20 bash -c "! kill -0 $APP_PID 2>/dev/null"
 check "and it ended cleanly" bash -c "wait $APP_PID; true"
 APP_PID=
 
@@ -44,13 +41,12 @@ APP_PID=
 for press in "3 900 700" "2 $MEMO_X $MEMO_Y"; do
     read -r button x y <<<"$press"
     start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
-    sleep 0.5
     click_at $LIST_X $LIST_Y
+    wait_for 20 content_view_shown
     xdotool mousemove "$x" "$y" mousedown "$button"
-    sleep 0.2
     xdotool mousemove $STOP_X $STOP_Y mouseup "$button"
     check "button $button pressed at $x,$y and released over stop ends the program" \
-        wait_for 5 bash -c "! kill -0 $APP_PID 2>/dev/null"
+        wait_for 20 bash -c "! kill -0 $APP_PID 2>/dev/null"
     wait "$APP_PID" 2>/dev/null
     APP_PID=
 done

@@ -32,10 +32,8 @@ mkdir -p "$WORK/Logboek"
 printf 'Speler: Sanne\r\n' > "$WORK/Logboek/sanne.log"
 start_program "$root/usr/bin/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 check "the installed viewer shows its window" window_exists 'Letterkwast Kiem - Logboek'
-sleep 0.5
 click_at $LIST_X $LIST_Y # the first name in the list
-content() { [[ $((16#$(pixel $TERUG_X $TERUG_Y | cut -c5-6))) -lt 100 ]]; }
-check "and opens the log from its list" wait_for 5 content
+check "and opens the log from its list" wait_for 20 content_view_shown
 end_program
 
 # Installing for real needs root (CI runs as root on a machine of its own).
@@ -64,7 +62,7 @@ check "a player who is not root can write a log there" \
 check "the desktop session starts" start_desktop
 apps=/usr/share/applications
 launched_window() { # launched_window NAME_REGEX: the window's id once it shows
-    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1
+    timeout "$START_BOUND" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1
 }
 check "the log book's menu entry starts" gio launch "$apps/nl.letterkwast.Logboek.desktop"
 viewer=$(launched_window '^Letterkwast Kiem - Logboek$')

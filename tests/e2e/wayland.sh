@@ -10,7 +10,10 @@ weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 \
     --socket="$socket" --debug --idle-time=0 >"$SCRATCH/weston.out" 2>&1 &
 weston_pid=$!
 on_exit "kill $weston_pid 2>/dev/null; wait $weston_pid 2>/dev/null"
-wait_for 10 test -S "$XDG_RUNTIME_DIR/$socket" || { cat "$SCRATCH/weston.out"; }
+if ! wait_for "$START_BOUND" test -S "$XDG_RUNTIME_DIR/$socket"; then
+    echo "weston made no socket within $START_BOUND s" >&2
+    tail -n 20 "$SCRATCH/weston.out" >&2
+fi
 mkdir -p "$WORK/shots"
 shot() { # the screen as a PNG; prints its path
     rm -f "$WORK/shots"/*.png
@@ -28,25 +31,28 @@ printf 'Speler: Sanne\r\n' > "$WORK/Logboek/sanne.log"
 # WAYLAND_DEBUG: the client's requests, its app id among them, go to $OUT.
 start_program -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client \
     "$BIN/LTKW_LOG" -
-sleep 3
-check "the viewer runs natively on Wayland" alive $APP_PID
-check "under its menu entry's name as app id" \
+check "under its menu entry's name as app id" wait_for "$START_BOUND" \
     grep -q 'xdg_toplevel@[0-9]*\.set_app_id("nl\.letterkwast\.Logboek")' "$OUT"
-picture=$(shot)
-check "and shows its panel" test "$(pixels_of "$picture" '#FFCD78')" -gt 100000
+panel_shown() { test "$(pixels_of "$(shot)" '#FFCD78')" -gt 100000; }
+check "and shows its panel" wait_for "$START_BOUND" panel_shown
+check "the viewer runs natively on Wayland" alive $APP_PID
 end_program
-sleep 0.5
+panel_gone() { test "$(pixels_of "$(shot)" '#FFCD78')" -lt 1000; }
+wait_for "$START_BOUND" panel_gone
 empty=$(shot)
 white_before=$(pixels_of "$empty" '#FFFFFF')
 
 # Native, as on a Wayland session without XWayland: no X display, no platform chosen.
 start_program -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland \
     WAYLAND_DEBUG=client "$BIN/Letterkwast" -
-sleep 3
-check "the launcher runs natively on Wayland" alive $APP_PID
-check "under its menu entry's name as app id" \
+check "under its menu entry's name as app id" wait_for "$START_BOUND" \
     grep -q 'xdg_toplevel@[0-9]*\.set_app_id("nl\.letterkwast\.Letterkwast")' "$OUT"
-picture=$(shot)
+splash_shown() {
+    picture=$(shot)
+    [[ $(pixels_of "$picture" '#FA9628') -gt 5000 && $(pixels_of "$picture" '#3264DC') -gt 5000 ]]
+}
+wait_for "$START_BOUND" splash_shown
+check "the launcher runs natively on Wayland" alive $APP_PID
 cp "$picture" "$BUILD_DIR/screenshot-launcher-wayland.png" 2>/dev/null
 check "the splash shows its ellipse and figure" bash -c \
     "[[ $(pixels_of "$picture" '#FA9628') -gt 5000 && $(pixels_of "$picture" '#3264DC') -gt 5000 ]]"
