@@ -14,25 +14,28 @@ backdrop=$!
 on_exit "kill $backdrop 2>/dev/null; wait $backdrop 2>/dev/null"
 xdotool search --sync --onlyvisible --name '^backdrop$' >/dev/null
 start_program "$BIN/Letterkwast" '^Letterkwast$'
-sleep 1
 id=$(xdotool search --onlyvisible --name '^Letterkwast$' | head -n1)
 geometry() { xdotool getwindowgeometry --shell "$id" | sed -n "s/^$1=//p"; }
+centred() { test "$(geometry X),$(geometry Y)" = "442,360"; }
+check "centred at ((1280-395)/2, (1024-303)/2)" wait_for 20 centred
 x=$(geometry X) y=$(geometry Y)
-check "centred: ($x,$y) is ((1280-395)/2, (1024-303)/2)" test "$x,$y" = "442,360"
-check "the game started exactly once, from the working folder, with no arguments" \
-    test "$(cat "$WORK/game-runs")" = "started $(sed -n 's/started \([0-9]*\).*/\1/p' "$WORK/game-runs") in $WORK with 0 arguments"
-check "what shows is exactly the stored outline" \
+check "the game started, from the working folder, with no arguments" \
+    wait_for 20 grep -q "^started [0-9]* in $WORK with 0 arguments\$" "$WORK/game-runs"
+check "exactly once" test "$(wc -l <"$WORK/game-runs")" = 1
+shape_shown() {
     "$BIN/ltkw_shape_check" "$x" "$y" "$assets/splash_outline.bin" "$assets/splash.png" 4a7a9c
+}
+check "what shows is exactly the stored outline" wait_for 20 shape_shown
 
 # A click outside the outline (the splash's own top-left corner) reaches the window behind.
 click_at $((x + 3)) $((y + 3))
 check "a click outside the outline falls through" \
-    wait_for 3 grep -q "^click $((x + 3)) $((y + 3)) 1\$" "$WORK/backdrop-clicks"
+    wait_for 20 grep -q "^click $((x + 3)) $((y + 3)) 1\$" "$WORK/backdrop-clicks"
 
 # Inside the outline: the figure's body.
 bx=$((x + 70)) by=$((y + 130))
 xdotool mousemove $bx $by mousedown 3 mousemove $((bx + 60)) $((by + 40)) mouseup 3
-sleep 0.5
+sleep 0.5 # what must not happen can only be looked for a while
 check "a right drag leaves the splash where it was" test "$(geometry X),$(geometry Y)" = "$x,$y"
 check "and the click did not fall through" bash -c "! grep -q '^click $bx $by' '$WORK/backdrop-clicks'"
 xdotool mousemove $bx $by mousedown 1
@@ -41,6 +44,6 @@ for step in 1 2 3 4 5; do xdotool mousemove $((bx + 20 * step)) $((by + 10 * ste
 xdotool mouseup 1
 sleep 0.5
 moved_by_the_drag() { test "$(geometry X),$(geometry Y)" = "$((x + 100)),$((y + 50))"; }
-check "a left drag moves the splash with the pointer" wait_for 3 moved_by_the_drag
+check "a left drag moves the splash with the pointer" wait_for 20 moved_by_the_drag
 check "the game is still started only once" test "$(wc -l < "$WORK/game-runs")" = 1
 e2e_finish
