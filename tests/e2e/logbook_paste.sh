@@ -13,7 +13,9 @@ click_at $LIST_X $LIST_Y # open the log
 check "the log opens" wait_for 20 content_view_shown
 click_at $MEMO_X $MEMO_Y
 viewer_alive() { kill -0 "$APP_PID" 2>/dev/null; }
-viewer_windows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l; }
+viewer_windows() { # viewer_windows COUNT: the viewer shows that many windows
+    [[ $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l) == "$1" ]]
+}
 
 # Nothing owns the clipboard or the selection yet, and nothing may copy before these: each way
 # of pasting is followed by a typed mark, so that the text shows in the end that each was
@@ -29,9 +31,9 @@ xdotool key ctrl+End
 xdotool type 3
 check "a middle click with nothing selected anywhere" viewer_alive
 click_at $MEMO_X $MEMO_Y 3
-check "the context menu opens" wait_for 10 test "$(viewer_windows)" -ge 2
+check "the context menu opens" wait_for 20 viewer_windows 2
 xdotool key Escape
-check "and closes with nothing to paste" wait_for 10 test "$(viewer_windows)" -eq 1
+check "and closes with nothing to paste" wait_for 20 viewer_windows 1
 check "the viewer runs on" viewer_alive
 check "and the text is as it was, with the marks" wait_for 20 memo_shows 'Speler: Sanne'$'\n''123'
 

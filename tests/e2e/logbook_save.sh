@@ -14,13 +14,23 @@ click_at $LIST_X $((LIST_Y + LIST_ROW)) # open renee.log, the second name
 wait_for 20 content_view_shown
 click_at $OPSLAAN_X $BUTTONS_Y # opslaan als...
 check "the save dialog opens" wait_for 20 window_focused '^Opnieuw opslaan'
-dialogs() { xdotool search --onlyvisible --name '^Opnieuw opslaan$' 2>/dev/null | wc -l; }
+dialogs() { # dialogs COUNT: that many windows named as the dialog show
+    [[ $(xdotool search --onlyvisible --name '^Opnieuw opslaan$' 2>/dev/null | wc -l) == "$1" ]]
+}
+dialog=$(xdotool getwindowfocus)
+# The question whether to replace a file bears the dialog's title: it is the other window.
+question_focused() {
+    local focused
+    focused=$(xdotool getwindowfocus 2>/dev/null)
+    [[ $focused != "$dialog" ]] && window_focused '^Opnieuw opslaan$'
+}
 # A name alone lands in the folder the dialog opened in.
 xdotool type --delay 20 "daan.log"
 xdotool key Return
-check "replacing a log asks first" wait_for 20 test "$(dialogs)" -eq 2
+check "replacing a log asks first" wait_for 20 dialogs 2
+wait_for 20 question_focused
 xdotool key n # No: back to the dialog
-check "and No returns to the dialog" wait_for 20 test "$(dialogs)" -eq 1
+check "and No returns to the dialog" wait_for 20 dialogs 1
 check "No keeps the log's bytes" cmp "$WORK/Logboek/daan.log" "$WORK/daan-before"
 # With no window manager to hand the keyboard back to the dialog, the test does.
 xdotool search --onlyvisible --name '^Opnieuw opslaan$' windowfocus --sync
