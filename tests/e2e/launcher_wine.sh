@@ -1,28 +1,14 @@
 #!/usr/bin/env bash
 # The real game's kind: a Windows program, built here with mingw and installed as kwastgame.exe,
-# is started by the launcher through Debian's wine, after the splash shows: at mode 755 (the
-# kernel refuses to run it) and at 644 (it runs nothing itself), on a bare X server and on a
+# is started by the launcher through Debian's wine, after the splash shows: at mode 755 (a program
+# the kernel cannot run) and at 644 (no program at all), on a bare X server and on a
 # desktop, through wine on PATH and through a desktop association for Windows programs.
 source "$(dirname "$0")/lib.sh"
 
-# Wine keeps its Windows folders (the prefix) under the test's own home, and its first start
-# there makes them. It would offer, in a dialog nobody answers here, to download Mono and Gecko
-# (for .NET and HTML); the game needs neither, so both are left out.
-export WINEPREFIX=$HOME/.wine
-export WINEDLLOVERRIDES="mscoree,mshtml="
-# The wineserver and every Windows process of the prefix (the game, explorer, services) end
-# with the test; wineserver -w waits until they have.
-stop_wine() { wineserver -k 2>/dev/null; timeout 30 wineserver -w 2>/dev/null; }
-on_exit stop_wine
-
-# Wine's first start, with the prefix still to make, showed the game's window after 14-24 s
-# here with both cores busy with other builds, 17 s with two busy loops on top; later starts
-# after 3-6 s. Each start is given 120 s.
-GAME_WAIT=120
+use_wine
 
 game=$SCRATCH/kwastgame.exe
-check "the Windows game builds" \
-    x86_64-w64-mingw32-gcc -O2 -mwindows -o "$game" "$SOURCE_DIR/tests/e2e/windows_game.c"
+check "the Windows game builds" build_windows_game "$game"
 
 # The test's home holds nothing else, so GIO finds no association for Windows programs, as
 # none is on a Debian system with wine installed: wine's menu entry lies only in wine's own
@@ -36,12 +22,13 @@ started_with() {
     rm -f "$WORK/game-runs"
     local begun=$SECONDS
     check "mode $1, $2: the splash shows" start_program "$BIN/Letterkwast" '^Letterkwast$'
-    if ! check "mode $1, $2: then the game's window" \
+    if check "mode $1, $2: then the game's window" \
         wait_for $GAME_WAIT window_exists '^Kwastgame$'; then
+        echo "the game's window showed $((SECONDS - begun)) s after the launcher started"
+    else
         echo "what the launcher and wine printed:"
         tail -n 30 "$OUT"
     fi
-    echo "the game's window showed $((SECONDS - begun)) s after the launcher started"
     local noted
     noted=$(cat "$WORK/game-runs" 2>/dev/null)
     check "mode $1, $2: the game started in the working folder with no arguments ($noted)" \
