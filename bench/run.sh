@@ -41,6 +41,12 @@ head -n 200 "$data/Logboek/groot.log" > "$data/small/Logboek/klein.log"
 cp examples/Logboek/*.log "$data/start/Logboek/"
 printf '#!/bin/sh\n: > "$PWD/game-started"\n' > "$data/start/kwastgame.exe"
 chmod +x "$data/start/kwastgame.exe"
+# A Windows game (it starts with "MZ") and a stand-in wine on PATH that notes it was started:
+# the launcher's own time to hand the game to wine, asking the desktop for its association first.
+mkdir -p "$data/windows" "$data/windows-bin"
+printf 'MZ\220\0' > "$data/windows/kwastgame.exe"
+printf '#!/bin/sh\n: > "$PWD/game-started"\n' > "$data/windows-bin/wine"
+chmod +x "$data/windows-bin/wine"
 
 rows=()
 row() { rows+=("$(printf '| %s | %s | %s | %s | %s |' "$@")"); }
@@ -163,6 +169,9 @@ splash_ms=$(awk '/^paint/ { print $2 }' <<<"$launch")
 game_ms=$(awk '/^game/ { print $2 }' <<<"$launch")
 row "launcher: start to splash painted (median of 10)" "$splash_ms ms" "200 ms" "empty Qt window: $empty_ms ms" "$(ratio "$splash_ms" "$empty_ms")"
 row "launcher: start to game started (median of 10)" "$game_ms ms" "200 ms" "empty Qt window: $empty_ms ms" "$(ratio "$game_ms" "$empty_ms")"
+launch=$(PATH="$data/windows-bin:$PATH" "$bin/ltkw_startup_bench" 10 "$data/windows" $((442 + 70)) $((360 + 130)) "$splash" --game "$data/windows/game-started" -- "$bin/Letterkwast")
+windows_ms=$(awk '/^game/ { print $2 }' <<<"$launch")
+row "launcher: start to a Windows game handed to wine (median of 10)" "$windows_ms ms" "200 ms" "a script game: $game_ms ms" "$(ratio "$windows_ms" "$game_ms")"
 
 echo "Outline and core..." >&2
 apply_us=$("$bin/ltkw_launcher_bench" --benchmark_color=false 2>/dev/null | awk '/^ReadAndApplyOutline/ { print $2 }')

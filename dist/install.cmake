@@ -53,10 +53,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so no library dependency names them: Qt's window-system plugins, the
-# metric-compatible Arial, and the print system.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, fontconfig")
+# Loaded or started at run time, so no library dependency names them: Qt's window-system
+# plugins, the metric-compatible Arial, the print system, and xdg-open, through which Qt opens a
+# file with the desktop's program for it. The game itself is a Windows program: the launcher
+# starts it through wine, which a school installs with the game.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, fontconfig, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
 set(CPACK_STRIP_FILES ON)
 # The game's folder is absolute: it goes into the package through DESTDIR.
 set(CPACK_SET_DESTDIR ON)

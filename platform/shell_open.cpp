@@ -2,23 +2,85 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
+// GIO names struct members "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
 namespace ltkw {
+
+namespace {
+
+// The type the desktop's shared MIME database gives Windows programs, and the one wine's menu
+// entry claims, when a school installs it.
+constexpr const char *windowsProgramType = "application/x-ms-dos-executable";
+
+QByteArray firstBytes(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(2);
+}
+
+// The program the desktop opens Windows programs with, asked of GIO: it reads the same
+// associations as the file managers and `gio open`. xdg-open would not do: on a desktop it does
+// not know, without the perl `mimetype` that xdg-utils only recommends, it types the file with
+// file(1), which calls a Windows program "application/vnd.microsoft.portable-executable", a
+// type no menu entry claims.
+bool openWithAssociation(const QString &path) {
+    GAppInfo *app = g_app_info_get_default_for_type(windowsProgramType, FALSE);
+    if (app == nullptr)
+        return false;
+    GFile *file = g_file_new_for_path(QFile::encodeName(path).constData());
+    GList files{file, nullptr, nullptr};
+    // GIO starts it detached (no child of ours to wait for), in our working directory.
+    const bool launched = g_app_info_launch(app, &files, nullptr, nullptr) != FALSE;
+    g_object_unref(file);
+    g_object_unref(app);
+    return launched;
+}
+
+bool openAsWindowsProgram(const QString &path, const QString &workingDirectory) {
+    if (openWithAssociation(path))
+        return true;
+    const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+    return !wine.isEmpty() && QProcess::startDetached(wine, {path}, workingDirectory);
+}
+
+} // namespace
+
+Opening openingFor(bool executable, QByteArrayView firstBytes) {
+    if (firstBytes.startsWith("MZ"))
+        return Opening::WindowsProgram;
+    return executable ? Opening::Program : Opening::Document;
+}
 
 bool shellOpen(const QString &name) {
     const QString workingDirectory = QDir::currentPath();
     const QFileInfo here(QDir(workingDirectory), name);
-    if (here.isFile()) {
-        if (here.isExecutable())
-            return QProcess::startDetached(here.absoluteFilePath(), {}, workingDirectory);
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(here.absoluteFilePath()));
+    const QString path =
+        here.isFile() ? here.absoluteFilePath() : QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        return false;
+    switch (openingFor(QFileInfo(path).isExecutable(), firstBytes(path))) {
+    case Opening::Program:
+        // A file the kernel refuses to run (ENOEXEC: a format it does not know) is handed on as
+        // a Windows program is, rather than dropped: the splash would wait for nothing.
+        return QProcess::startDetached(path, {}, workingDirectory) ||
+               openAsWindowsProgram(path, workingDirectory);
+    case Opening::WindowsProgram:
+        return openAsWindowsProgram(path, workingDirectory);
+    case Opening::Document:
+        break;
     }
-    const QString onPath = QStandardPaths::findExecutable(name);
-    return !onPath.isEmpty() && QProcess::startDetached(onPath, {}, workingDirectory);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace ltkw

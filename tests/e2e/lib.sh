@@ -105,6 +105,30 @@ start_desktop() {
     return 1
 }
 
+# Wine for the Windows game, with its Windows folders (the prefix) under the test's own home:
+# its first start there makes them. Wine would offer, in a dialog nobody answers here, to
+# download Mono and Gecko (for .NET and HTML); the game needs neither, so both are left out.
+# The wineserver and every Windows process of the prefix (the game, explorer, services) end
+# with the test.
+use_wine() {
+    export WINEPREFIX=$HOME/.wine
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    on_exit stop_wine
+}
+stop_wine() { # ends every process of the prefix; wineserver -w waits until they have ended
+    wineserver -k 2>/dev/null
+    timeout 30 wineserver -w 2>/dev/null
+}
+# Wine's first start, with the prefix still to make, showed the game's window after 14-20 s on
+# two cores already shared with other builds (load 5-8), 17-24 s with two busy loops on top;
+# later starts after 3-6 s. Each start is given 120 s, five times the slowest.
+GAME_WAIT=120
+
+# The game's kind: a Windows GUI program whose window is titled "Kwastgame", built with mingw.
+build_windows_game() { # build_windows_game OUTPUT
+    x86_64-w64-mingw32-gcc -O2 -mwindows -o "$1" "$SOURCE_DIR/tests/e2e/windows_game.c"
+}
+
 # Where WINDOW names a window, pixel and click_at take coordinates in it (under a window
 # manager, which puts the client below its title bar); else the screen's.
 WINDOW=

@@ -2,7 +2,8 @@
 # The programs as a family installs them: the menu entries and the metainfo validate, the
 # Debian package builds and lintian finds no error in it, and the viewer installed from it
 # starts in a folder with a log folder and opens a log. Installed with apt on a machine where no
-# game was ever installed, both menu entries start their program on a desktop as its menu does.
+# game was ever installed, both menu entries start their program on a desktop as its menu does;
+# with a Windows game put in the game's folder, the launcher's entry starts it through wine.
 source "$(dirname "$0")/lib.sh"
 
 for entry in "$BUILD_DIR"/dist/*.desktop; do
@@ -78,4 +79,27 @@ check "named Letterkwast in the task bar" bash -c \
 splash_pid=$(xdotool getwindowpid "$splash" 2>/dev/null)
 check "started in the game's folder" test "$(readlink "/proc/$splash_pid/cwd")" = "$game"
 kill $viewer_pid $splash_pid 2>/dev/null
+
+check "the package names what opening the game needs" bash -c \
+    "dpkg-deb -f '$deb' Depends | grep -qw xdg-utils && dpkg-deb -f '$deb' Suggests | grep -qx wine"
+if [[ -e $game/kwastgame.exe ]]; then
+    echo "skipped: a kwastgame.exe is in $game already, and stays as it is"
+    e2e_finish
+fi
+use_wine
+check "a Windows game builds" build_windows_game "$WORK/kwastgame.exe"
+# Run as root, the game notes how it started in its working folder, the game's folder.
+on_exit "${as_root[*]} rm -f $game/kwastgame.exe $game/game-runs"
+for mode in 755 644; do
+    "${as_root[@]}" install -m "$mode" "$WORK/kwastgame.exe" "$game/kwastgame.exe"
+    gio launch "$apps/nl.letterkwast.Letterkwast.desktop"
+    splash=$(launched_window '^Letterkwast$')
+    check "with the game at mode $mode in the game's folder, the splash shows" test -n "$splash"
+    check "and then the game's window, through wine" \
+        wait_for $GAME_WAIT window_exists '^Kwastgame$'
+    kill "$(xdotool getwindowpid "$splash" 2>/dev/null)" 2>/dev/null
+    stop_wine
+done
+# Before the package goes, so that its folder can go with it.
+"${as_root[@]}" rm -f "$game/kwastgame.exe" "$game/game-runs"
 e2e_finish

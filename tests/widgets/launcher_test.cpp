@@ -1,11 +1,14 @@
 #include "launcher/ShapedImage.h"
 #include "launcher/kwastrun.h"
+#include "platform/shell_open.h"
 #include "support.h"
 
 #include <QAccessible>
 #include <QFile>
 #include <QImage>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +263,132 @@ TEST(Splash, HasAnAccessibleName) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Letterkwast wordt geladen..."));
     EXPECT_EQ(a->role(), QAccessible::Graphic);
+}
+
+} // namespace
+
+namespace {
+
+using ltkw::Opening;
+
+TEST(ShellOpen, DecidesByModeAndFirstBytes) {
+    struct Case {
+        const char *name;
+        bool executable;
+        QByteArray start;
+        Opening opening;
+    };
+    const std::vector<Case> cases = {
+        {"script", true, "#!", Opening::Program},
+        {"native program", true,
+         "\x7f"
+         "E",
+         Opening::Program},
+        {"empty program", true, "", Opening::Program},
+        {"half a Windows mark", true, "M", Opening::Program},
+        {"Windows program, executable", true, "MZ", Opening::WindowsProgram},
+        {"Windows program, not executable", false, "MZ", Opening::WindowsProgram},
+        {"document", false, "Sp", Opening::Document},
+        {"empty document", false, "", Opening::Document},
+        {"the mark in lower case", false, "mz", Opening::Document},
+    };
+    for (const auto &[name, executable, start, opening] : cases)
+        EXPECT_EQ(ltkw::openingFor(executable, start), opening) << name;
+}
+
+// Programs on a PATH of the test's own: stand-ins for the game and for wine that note how they
+// were started. The real wine and a real Windows program are the end-to-end tests'.
+class ShellOpenTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        savedPath_ = qgetenv("PATH");
+        // No association of this machine's may answer for Windows programs: the tests' own
+        // data and config homes (main) hold none, and GIO reads the system's folders from here.
+        qputenv("XDG_DATA_DIRS", "/nonexistent/ltkw-tests");
+        qputenv("XDG_CONFIG_DIRS", "/nonexistent/ltkw-tests");
+        ASSERT_TRUE(QDir().mkpath(bin_.path()));
+        qputenv("PATH", QFile::encodeName(bin_.path()));
+    }
+    void TearDown() override { qputenv("PATH", savedPath_); }
+
+    // A shell script noting its name, working folder and arguments in `runs`.
+    void standIn(const QString &path, const char *name) const {
+        writeFile(
+            path,
+            QStringLiteral("#!/bin/sh\nprintf '%s|%s|%s|%s\\n' %1 \"$PWD\" \"$#\" \"$*\" >> '%2'\n")
+                .arg(QLatin1String(name), runs())
+                .toUtf8(),
+            0755);
+    }
+    static void writeFile(const QString &path, const QByteArray &bytes, int mode) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0);
+    }
+    [[nodiscard]] QString runs() const { return bin_.filePath(QStringLiteral("runs")); }
+    // What the started stand-in noted, once it ran: it starts detached, so nothing says when.
+    [[nodiscard]] QString waitForRun() const {
+        QFile f(runs());
+        for (int i = 0; i < 200 && !(f.exists() && f.size() > 0); ++i)
+            QTest::qWait(50);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    ltkw::test::WorkingDirectory work_;
+    QTemporaryDir bin_;
+    QByteArray savedPath_;
+};
+
+TEST_F(ShellOpenTest, StartsEachKindItsOwnWay) {
+    const QByteArray windowsProgram("MZ\x90\0\3\0\0\0", 8);
+    struct Case {
+        const char *name;
+        QByteArray game; // empty: a stand-in game
+        int mode;
+        bool onPath;   // the game lies on PATH, not in the working folder
+        QString noted; // by the program that started: the game or wine
+    };
+    const QString work = work_.path();
+    const QString here = work_.file(QStringLiteral("kwastgame.exe"));
+    const QString there = bin_.filePath(QStringLiteral("kwastgame.exe"));
+    const std::vector<Case> cases = {
+        {"a script starts itself", {}, 0755, false, "game|" + work + "|0|\n"},
+        {"a Windows program", windowsProgram, 0644, false, "wine|" + work + "|1|" + here + "\n"},
+        {"an executable Windows program", windowsProgram, 0755, false,
+         "wine|" + work + "|1|" + here + "\n"},
+        {"a program the kernel refuses", "no format the kernel knows\n", 0755, false,
+         "wine|" + work + "|1|" + here + "\n"},
+        {"a script on PATH", {}, 0755, true, "game|" + work + "|0|\n"},
+        {"a Windows program on PATH", windowsProgram, 0755, true,
+         "wine|" + work + "|1|" + there + "\n"},
+    };
+    standIn(bin_.filePath(QStringLiteral("wine")), "wine");
+    for (const auto &[name, game, mode, onPath, noted] : cases) {
+        QFile::remove(runs());
+        QFile::remove(here);
+        QFile::remove(there);
+        const QString path = onPath ? there : here;
+        if (game.isEmpty())
+            standIn(path, "game");
+        else
+            writeFile(path, game, mode);
+        EXPECT_TRUE(ltkw::shellOpen(QStringLiteral("kwastgame.exe"))) << name;
+        EXPECT_EQ(waitForRun().toStdString(), noted.toStdString()) << name;
+    }
+}
+
+TEST_F(ShellOpenTest, AWindowsProgramWithoutWineStartsNothing) {
+    writeFile(work_.file(QStringLiteral("kwastgame.exe")), "MZ", 0755);
+    EXPECT_FALSE(ltkw::shellOpen(QStringLiteral("kwastgame.exe")));
+    EXPECT_FALSE(QFile::exists(runs()));
+}
+
+TEST_F(ShellOpenTest, NoGameStartsNothing) {
+    standIn(bin_.filePath(QStringLiteral("wine")), "wine");
+    EXPECT_FALSE(ltkw::shellOpen(QStringLiteral("kwastgame.exe")));
+    EXPECT_FALSE(QFile::exists(runs()));
 }
 
 } // namespace
