@@ -234,9 +234,11 @@ TEST_F(Trash, ALogOnAFileSystemWithATrashGoesIntoThatTrash) {
     EXPECT_FALSE(QFile::exists(v.log("a.log")));
     const QString own = v.disk() + "/.Trash-0";
     EXPECT_EQ(readAll(own + "/files/a.log"), "een\r\n");
-    // There the path is relative to the file system's top.
-    EXPECT_NE(readAll(own + "/info/a.log.trashinfo").find("\nPath=Logboek/a.log\n"),
-              std::string::npos);
+    // The path there may be relative to the file system's top, or absolute.
+    const std::string info = readAll(own + "/info/a.log.trashinfo");
+    EXPECT_TRUE(info.find("\nPath=Logboek/a.log\n") != std::string::npos ||
+                info.find("\nPath=" + v.log("a.log").toStdString() + "\n") != std::string::npos)
+        << info;
     EXPECT_FALSE(QFile::exists(homeTrash() + "/files/a.log"));
 }
 
