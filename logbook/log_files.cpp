@@ -1,19 +1,17 @@
 #include "logbook/log_files.h"
 
+#include "logbook/trash.h"
 #include "platform/error_report.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,55 +23,6 @@ QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error
 bool hasLogExtension(const char *name) {
     const std::size_t n = std::strlen(name);
     return n >= 4 && strncasecmp(name + n - 4, ".log", 4) == 0;
-}
-
-// A folder of the trash, made when missing: a real folder (not a link) that is the user's own.
-bool trashFolder(const QByteArray &path, mode_t mode) {
-    if (::mkdir(path.constData(), mode) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
-}
-
-// A trash with its "files" and "info" folders on the file system `device`, made if need be.
-bool usableTrash(const QByteArray &trash, dev_t device) {
-    struct stat st {};
-    return trashFolder(trash + "/files", 0700) && trashFolder(trash + "/info", 0700) &&
-           ::stat((trash + "/files").constData(), &st) == 0 && st.st_dev == device;
-}
-
-QByteArray homeTrash() {
-    QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    if (!dataHome.startsWith('/'))
-        dataHome = QFile::encodeName(QDir::homePath()) + "/.local/share";
-    return dataHome + "/Trash";
-}
-
-// The trash that can take a file on `device`, found by the rules of the freedesktop trash, or
-// none. Qt's own move into the trash is only asked when one is there: where it
-// finds none, it files the log under "files" and "info" beside the working directory, which
-// is the log folder itself.
-std::optional<QByteArray> trashFor(const QByteArray &path, dev_t device) {
-    const QByteArray home = homeTrash();
-    QDir().mkpath(QFile::decodeName(home.left(home.lastIndexOf('/'))));
-    if (trashFolder(home, 0700) && usableTrash(home, device))
-        return home;
-    const QByteArray top = QFile::encodeName(QStorageInfo(QFile::decodeName(path)).rootPath());
-    if (top.isEmpty() || top == "/")
-        return std::nullopt; // the home's own file system: its trash was the one to use
-    const QByteArray uid = QByteArray::number(::getuid());
-    // A shared .Trash at the top (a sticky folder, no link) holds one trash for each user.
-    struct stat shared {};
-    if (::lstat((top + "/.Trash").constData(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
-        (shared.st_mode & S_ISVTX) != 0) {
-        const QByteArray own = top + "/.Trash/" + uid;
-        if (trashFolder(own, 0700) && usableTrash(own, device))
-            return own;
-    }
-    const QByteArray own = top + "/.Trash-" + uid;
-    if (trashFolder(own, 0700) && usableTrash(own, device))
-        return own;
-    return std::nullopt;
 }
 
 } // namespace
@@ -156,7 +105,8 @@ void SafeWriter::commit() {
 void deleteLog(const QByteArray &path) {
     if (path.isEmpty() || ::unlink(path.constData()) == 0 || errno == ENOENT)
         return;
-    throw LtkwError(QStringLiteral("Cannot delete file %1").arg(displayPath(path)));
+    throw LtkwError(
+        QStringLiteral("Cannot delete file %1 (%2)").arg(displayPath(path), errnoText(errno)));
 }
 
 void trashLog(const QByteArray &path) {
@@ -165,19 +115,9 @@ void trashLog(const QByteArray &path) {
         deleteLog(path); // gone already, or no file that a trash should take
         return;
     }
-    const std::optional<QByteArray> trash = trashFor(path, st.st_dev);
-    QString inTrash;
-    if (trash && QFile::moveToTrash(QFile::decodeName(path), &inTrash) &&
-        QFileInfo(inTrash).canonicalPath() ==
-            QFileInfo(QFile::decodeName(*trash + "/files")).canonicalFilePath())
+    if (trash::moveToOwnTrash(path.constData()) || trash::copyIntoHomeTrash(path.constData(), st))
         return;
-    if (!inTrash.isEmpty() && ::access(path.constData(), F_OK) != 0) {
-        // Moved somewhere else than the trash it was meant for: back, then deleted.
-        ::rename(QFile::encodeName(inTrash).constData(), path.constData());
-        const QFileInfo moved(inTrash);
-        QFile::remove(
-            moved.dir().filePath(QStringLiteral("../info/%1.trashinfo").arg(moved.fileName())));
-    }
+    // No trash can take it, or the folder does not let it go: the removal says which.
     deleteLog(path);
 }
 

@@ -11,7 +11,35 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <cups/cups.h>
+
+#include <memory>
+
 namespace ltkw {
+namespace {
+
+// Asks the scheduler about the queue now. Qt's CUPS engine spools the job into a file and hands
+// it over only when the painter ends, and reports nothing when the queue refuses it then; so a
+// queue that refuses jobs, or a scheduler or queue gone since the printer was taken, must be
+// found before the job starts.
+bool queueAcceptsJobs(const QString &printerName) {
+    const qsizetype slash = printerName.indexOf(QLatin1Char('/')); // "queue/instance"
+    const QByteArray queue = (slash < 0 ? printerName : printerName.left(slash)).toLocal8Bit();
+    const QByteArray instance = slash < 0 ? QByteArray() : printerName.mid(slash + 1).toLocal8Bit();
+    const std::unique_ptr<cups_dest_t, void (*)(cups_dest_t *)> dest(
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
+                         instance.isEmpty() ? nullptr : instance.constData()),
+        [](cups_dest_t *d) { cupsFreeDests(1, d); });
+    if (!dest)
+        return false;
+    const char *accepting =
+        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    // A scheduler that does not say counts as accepting: the job then fails or prints as it
+    // always did.
+    return accepting == nullptr || qstrcmp(accepting, "false") != 0;
+}
+
+} // namespace
 
 QStringList memoLines(QPlainTextEdit &memo) {
     QStringList lines;
@@ -54,6 +82,8 @@ void LogPrinter::print(const QString &fontFamily, const QString &header, const Q
             throw LtkwError(QStringLiteral("There is no default printer currently selected"));
         printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     }
+    if (!queueAcceptsJobs(printer_->printerName()))
+        throw LtkwError(QStringLiteral("Printer selected is not valid"));
     printer_->setResolution(print::kDotsPerInch);
     printer_->setFullPage(false);
     printer_->setDocName(QString());

@@ -5,20 +5,21 @@
 #   ltkw_build                 configures and builds; BUILD_DIR (default build) and CMAKE_ARGS
 #                              choose the build, BUILD_TARGETS (default all) what it builds
 
-# What building and running the programs need (run.sh): the compiler, Qt, xxHash's header, GIO's
-# (the desktop's associations), the test and benchmark libraries the build links, the fonts, and a
-# private X server for a screenshot without a display.
+# What building and running the programs need (run.sh): the compiler, Qt, xxHash's header, GIO (the
+# desktop's associations, the trash) and libcups (asking a printer before a job), the test and
+# benchmark libraries the build links, the fonts, and a private X server for a screenshot without a
+# display.
 LTKW_PACKAGES=(
-    cmake ninja-build g++ pkg-config libxxhash-dev
+    cmake ninja-build g++ pkg-config libxxhash-dev libglib2.0-dev libcups2-dev
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libxkbcommon-dev
-    libgtest-dev libbenchmark-dev libglib2.0-dev
+    libgtest-dev libbenchmark-dev
     fonts-liberation fontconfig
     xvfb xauth xdotool imagemagick
 )
 # What the tests add (test.sh): a desktop session (IceWM with its task bar, gio, wmctrl), the
 # clipboard, a private CUPS, PDF text, clang with libFuzzer and the sanitizers' runtime, valgrind,
-# the package checks, Wayland, the formatter, and wine with a compiler of Windows programs for the
-# real game's kind.
+# the package checks, Wayland, the formatter, wine with a compiler of Windows programs for the real
+# game's kind, and ext4 for a second file system in the trash tests.
 LTKW_TEST_PACKAGES=(
     x11-utils xclip icewm wmctrl libglib2.0-bin
     cups-daemon cups-client cups-bsd poppler-utils
@@ -26,7 +27,7 @@ LTKW_TEST_PACKAGES=(
     valgrind hyperfine
     dpkg-dev lintian desktop-file-utils appstream
     weston qt6-wayland
-    wine gcc-mingw-w64-x86-64
+    wine gcc-mingw-w64-x86-64 e2fsprogs
 )
 
 ltkw_missing_packages() {

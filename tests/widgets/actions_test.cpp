@@ -302,7 +302,8 @@ TEST(Delete, AFailureIsReportedAndTheTextStays) {
     QFile::remove(path);
     QDir().mkpath(path + "/binnen"); // a folder where the log was: it cannot be unlinked
     v.click("verwijderen");
-    EXPECT_EQ(answers.errorTexts(), QStringList{"Cannot delete file " + path + "."});
+    EXPECT_EQ(answers.errorTexts(),
+              QStringList{"Cannot delete file " + path + " (Is a directory)"});
     EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een"));
 }
 

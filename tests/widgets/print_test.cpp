@@ -28,6 +28,27 @@ bool lpadmin(const QStringList &args) {
     return QProcess::execute(QStringLiteral("lpadmin"), args) == 0;
 }
 
+bool waitForJobs(int count) {
+    return QTest::qWaitFor([&] { return jobsSpooled() == count; }, 10000);
+}
+
+// The private scheduler through its own script: "stop", or "start" again as the run started it.
+bool privateCups(const char *command) {
+    return QProcess::execute(qEnvironmentVariable("PRIVATE_CUPS"),
+                             {QString::fromLatin1(command), qEnvironmentVariable("CUPS_DIR")}) == 0;
+}
+
+// Whatever a test did to the private queue or scheduler is undone, also when it fails.
+struct QueueRestored {
+    ~QueueRestored() { QProcess::execute(QStringLiteral("cupsaccept"), {QStringLiteral("ltkw")}); }
+};
+struct SchedulerRestarted {
+    ~SchedulerRestarted() {
+        if (!privateCups("start"))
+            ADD_FAILURE() << "the private CUPS did not start again";
+    }
+};
+
 struct PrintingViewer : testing::Test {
     WorkingDirectory wd;
     std::unique_ptr<TLog1> w;
@@ -72,6 +93,35 @@ TEST_F(PrintingViewer, OnePrinterForTheRunAt600DotsPerInch) {
     EXPECT_TRUE(answers.errorTexts().isEmpty());
     lpadmin({"-d", "ltkw"});
     lpadmin({"-x", "ltkw2"});
+}
+
+// The printer kept from the first print is asked again at each print: a queue that refuses jobs
+// now prints nothing and says so; once it accepts again, it prints.
+TEST_F(PrintingViewer, AQueueThatRefusesJobsIsNoValidPrinter) {
+    DialogAnswers answers;
+    const QueueRestored restored;
+    const int before = jobsSpooled();
+    print();
+    ASSERT_TRUE(waitForJobs(before + 1));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cupsreject"), {QStringLiteral("ltkw")}), 0);
+    print();
+    EXPECT_EQ(answers.errorTexts(), QStringList{"Printer selected is not valid."});
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cupsaccept"), {QStringLiteral("ltkw")}), 0);
+    print();
+    EXPECT_EQ(answers.errorTexts().size(), 1);
+    EXPECT_TRUE(waitForJobs(before + 2));
+    EXPECT_EQ(ltkw::test::button(*w, "afdrukken")->pos(), QPoint(370, 413)); // press undone
+}
+
+TEST_F(PrintingViewer, AfterTheSchedulerStoppedThePrinterIsNoLongerValid) {
+    DialogAnswers answers;
+    const int before = jobsSpooled();
+    print();
+    ASSERT_TRUE(waitForJobs(before + 1));
+    const SchedulerRestarted restarted;
+    ASSERT_TRUE(privateCups("stop"));
+    print();
+    EXPECT_EQ(answers.errorTexts(), QStringList{"Printer selected is not valid."});
 }
 
 } // namespace

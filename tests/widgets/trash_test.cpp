@@ -3,49 +3,149 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
 using ltkw::test::DialogAnswers;
 using ltkw::test::fileList;
+using ltkw::test::listedNames;
 using ltkw::test::Logs;
 using ltkw::test::memo;
 using ltkw::test::readAll;
+using ltkw::test::WorkingDirectory;
 using Viewer = ltkw::test::ShownViewer;
 
 namespace {
 
-// Points the desktop's data folder (and with it the home trash) elsewhere for one test.
-class DataHome {
-  public:
-    explicit DataHome(const QString &path) : previous_(qgetenv("XDG_DATA_HOME")) {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(path));
-    }
-    ~DataHome() { qputenv("XDG_DATA_HOME", previous_); }
-    DataHome(const DataHome &) = delete;
-    DataHome &operator=(const DataHome &) = delete;
+// Users other than root, for deletions that root's rights would let through.
+constexpr uid_t kPupil = 65534;   // deletes
+constexpr uid_t kTeacher = 65533; // owns a log the pupil may not delete
 
-  private:
-    QByteArray previous_;
+// The home trash of the run (the tests' main points the data folder at a folder of its own;
+// GIO reads it once per process, so every test here uses that one).
+QString dataHome() { return QFile::decodeName(qgetenv("XDG_DATA_HOME")); }
+QString homeTrash() { return dataHome() + QStringLiteral("/Trash"); }
+
+QStringList entries(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                  QDir::Name);
+}
+
+// Each test starts with an empty home trash owned by root, and leaves it so.
+class Trash : public testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+
+    static void reset() {
+        QFile::remove(homeTrash()); // a plain file in its place, left by a test
+        QDir(homeTrash()).removeRecursively();
+        if (::geteuid() == 0)
+            (void)::chown(QFile::encodeName(dataHome()).constData(), 0, 0);
+    }
+
+    // Root only: the home (data folder) becomes `uid`'s, and the working directory may be
+    // entered by others, so that `uid` can work there.
+    static void lendHome(uid_t uid, const WorkingDirectory &wd) {
+        ASSERT_EQ(::chown(QFile::encodeName(dataHome()).constData(), uid, 0), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(wd.path()).constData(), 0755), 0);
+    }
 };
+
+#define SKIP_UNLESS_ROOT(why)                                                                      \
+    if (::geteuid() != 0)                                                                          \
+    GTEST_SKIP() << "needs root to " why
+
+// Runs `deletion` with `uid` as the effective user, as that user would run the viewer.
+void asUser(uid_t uid, const std::function<void()> &deletion) {
+    ASSERT_EQ(::seteuid(uid), 0);
+    deletion();
+    ASSERT_EQ(::seteuid(0), 0);
+}
+
+void answerYesAndDelete(QWidget &deleteButton, DialogAnswers &answers) {
+    answers.boxAnswer = QMessageBox::Yes;
+    QTest::mouseClick(&deleteButton, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_FALSE(answers.boxes.empty());
+    EXPECT_EQ(answers.boxes.front().icon, QMessageBox::Warning); // the question
+}
 
 void deleteShownLog(const Viewer &v) {
     DialogAnswers answers;
-    answers.boxAnswer = QMessageBox::Yes;
-    v.click("verwijderen");
-    EXPECT_EQ(answers.boxes.size(), 1u);
+    answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers);
     EXPECT_TRUE(answers.errorTexts().isEmpty());
 }
 
-TEST(Trash, ADeletedLogCanBeRestoredFromTheTrash) {
+// A file system of its own at `folder` while it lives.
+class Mount {
+  public:
+    // A tmpfs whose top only root may write: no user can make a trash there.
+    static bool tmpfs(const QString &folder) {
+        return ::mount("ltkw-test", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                       "mode=0755,size=8m") == 0;
+    }
+    // An ext4 image through a loop device: a stick's file system, where a trash can be made.
+    static bool ext4(const QString &folder, const QString &image) {
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 << 20))
+            return false;
+        file.close();
+        return QProcess::execute("mkfs.ext4", {"-q", "-F", image}) == 0 &&
+               QProcess::execute("mount", {"-o", "loop", image, folder}) == 0;
+    }
+
+    explicit Mount(QString folder) : folder_(std::move(folder)) {}
+    ~Mount() { ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH); }
+    Mount(const Mount &) = delete;
+    Mount &operator=(const Mount &) = delete;
+
+  private:
+    QString folder_;
+};
+
+// A log book viewer whose working directory is the top of another file system.
+struct ViewerOnDisk {
+    WorkingDirectory wd;
+    std::unique_ptr<Mount> mount;
+    std::unique_ptr<TLog1> w;
+
+    [[nodiscard]] QString disk() const { return wd.file("schijf"); }
+    [[nodiscard]] QString log(const QString &name) const { return disk() + "/Logboek/" + name; }
+
+    // Writes the logs and shows the viewer on them.
+    void show(const Logs &logs) {
+        ASSERT_TRUE(QDir::setCurrent(disk()));
+        ASSERT_TRUE(QDir().mkpath(disk() + "/Logboek"));
+        for (const auto &[name, bytes] : logs)
+            wd.write("schijf/Logboek/" + name, bytes);
+        w = std::make_unique<TLog1>();
+        ltkw::test::showViewer(*w);
+    }
+    ~ViewerOnDisk() {
+        w.reset();
+        QDir::setCurrent(wd.path());
+    }
+};
+
+TEST_F(Trash, ADeletedLogCanBeRestoredFromTheTrash) {
     Viewer v(Logs{{"a.log", "een\r\ntwee"}, {"b.log", "drie"}});
-    const DataHome home(v.wd.file("share"));
     v.open(0);
     deleteShownLog(v);
 
     EXPECT_FALSE(QFile::exists(v.wd.file("Logboek/a.log")));
-    EXPECT_EQ(readAll(v.wd.file("share/Trash/files/a.log")), "een\r\ntwee");
-    const std::string info = readAll(v.wd.file("share/Trash/info/a.log.trashinfo"));
+    EXPECT_EQ(readAll(homeTrash() + "/files/a.log"), "een\r\ntwee");
+    const std::string info = readAll(homeTrash() + "/info/a.log.trashinfo");
     EXPECT_NE(info.find("Path=" + v.wd.file("Logboek/a.log").toStdString()), std::string::npos)
         << info;
     // The rest is as after any delete.
@@ -54,23 +154,116 @@ TEST(Trash, ADeletedLogCanBeRestoredFromTheTrash) {
     EXPECT_TRUE(memo(*v.w)->toPlainText().isEmpty());
 }
 
-TEST(Trash, WhereNoTrashCanTakeTheLogItIsDeleted) {
+TEST_F(Trash, WhereNoTrashCanTakeTheLogItIsDeleted) {
     Viewer v(Logs{{"a.log", "een"}, {"b.log", "twee"}});
-    // The data folder lies under a plain file, so no trash can be made there; the log folder is
-    // on the home's file system, so no other trash may take it either.
-    v.wd.write("geen-map", "");
-    const DataHome home(v.wd.file("geen-map/share"));
+    // A plain file where the home trash would be: none can be made there; the log folder is on
+    // the home's file system, so no other trash may take it either.
+    QFile plain(homeTrash());
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
     v.open(0);
     deleteShownLog(v);
 
     EXPECT_FALSE(QFile::exists(v.wd.file("Logboek/a.log")));
     EXPECT_EQ(v.listed(), QStringList{"b.log"});
-    // Qt's move into the trash, asked regardless, would file the log under files/ and info/
-    // beside the working directory: the log folder.
-    EXPECT_EQ(QDir(v.wd.file("Logboek")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList{"b.log"});
-    EXPECT_EQ(QDir(v.wd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
-              (QStringList{"Logboek", "geen-map"}));
+    // Nothing filed beside the log or the working directory instead.
+    EXPECT_EQ(entries(v.wd.file("Logboek")), QStringList{"b.log"});
+    EXPECT_EQ(entries(v.wd.path()), QStringList{"Logboek"});
+}
+
+// A stick, or a games partition apart from /home, whose top the user may not write: no trash
+// of its own by the freedesktop rules. The user's, not root's, deletion, since root could
+// make one there.
+TEST_F(Trash, ALogOnAFileSystemWithoutATrashIsCopiedIntoTheHomeTrash) {
+    SKIP_UNLESS_ROOT("mount a file system and delete as another user");
+    ViewerOnDisk v;
+    ASSERT_TRUE(QDir().mkpath(v.disk()));
+    if (!Mount::tmpfs(v.disk()))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    v.mount = std::make_unique<Mount>(v.disk());
+    // Bytes that no text conversion would keep, and a name that the info file must encode.
+    const std::string bytes("een\r\ntwee\xe9\r\n\r\n", 14);
+    v.show(Logs{{"week 3.log", bytes}, {"b.log", "drie"}});
+    lendHome(kPupil, v.wd);
+    const QByteArray logFolder = QFile::encodeName(v.disk() + "/Logboek");
+    ASSERT_EQ(::chown(logFolder.constData(), kPupil, 0), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(v.log("week 3.log")).constData(), kPupil, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(v.log("week 3.log")).constData(), 0640), 0);
+
+    ltkw::test::clickRow(*fileList(*v.w), 1);
+    ASSERT_EQ(memo(*v.w)->toPlainText().left(3), QStringLiteral("een"));
+    DialogAnswers answers;
+    asUser(kPupil, [&] { answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers); });
+    EXPECT_TRUE(answers.errorTexts().isEmpty()) << answers.errorTexts().join('\n').toStdString();
+
+    EXPECT_FALSE(QFile::exists(v.log("week 3.log")));
+    EXPECT_EQ(readAll(homeTrash() + "/files/week 3.log"), bytes);
+    struct stat copied {};
+    ASSERT_EQ(::stat(QFile::encodeName(homeTrash() + "/files/week 3.log").constData(), &copied), 0);
+    EXPECT_EQ(copied.st_mode & 07777, 0640u);
+    const QString info =
+        QString::fromStdString(readAll(homeTrash() + "/info/week 3.log.trashinfo"));
+    const QString path = QString::fromUtf8(logFolder) + "/week%203.log";
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[Trash Info\\]\nPath=") +
+                                   QRegularExpression::escape(path) +
+                                   "\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$")
+                    .match(info)
+                    .hasMatch())
+        << info.toStdString();
+    EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{"week 3.log"});
+    // Nothing made on the stick.
+    EXPECT_EQ(entries(v.disk()), QStringList{"Logboek"});
+    EXPECT_EQ(entries(v.disk() + "/Logboek"), QStringList{"b.log"});
+    EXPECT_EQ(listedNames(*fileList(*v.w)), QStringList{"b.log"});
+}
+
+// A file system where the user may make a trash at its top keeps its deleted logs there.
+TEST_F(Trash, ALogOnAFileSystemWithATrashGoesIntoThatTrash) {
+    SKIP_UNLESS_ROOT("mount a file system");
+    ViewerOnDisk v;
+    ASSERT_TRUE(QDir().mkpath(v.disk()));
+    if (!Mount::ext4(v.disk(), v.wd.file("schijf.img")))
+        GTEST_SKIP() << "cannot make and mount an ext4 image through a loop device here";
+    v.mount = std::make_unique<Mount>(v.disk());
+    v.show(Logs{{"a.log", "een\r\n"}});
+    ltkw::test::clickRow(*fileList(*v.w), 0);
+    DialogAnswers answers;
+    answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers);
+    EXPECT_TRUE(answers.errorTexts().isEmpty()) << answers.errorTexts().join('\n').toStdString();
+
+    EXPECT_FALSE(QFile::exists(v.log("a.log")));
+    const QString own = v.disk() + "/.Trash-0";
+    EXPECT_EQ(readAll(own + "/files/a.log"), "een\r\n");
+    // The path there may be relative to the file system's top, or absolute.
+    const std::string info = readAll(own + "/info/a.log.trashinfo");
+    EXPECT_TRUE(info.find("\nPath=Logboek/a.log\n") != std::string::npos ||
+                info.find("\nPath=" + v.log("a.log").toStdString() + "\n") != std::string::npos)
+        << info;
+    EXPECT_FALSE(QFile::exists(homeTrash() + "/files/a.log"));
+}
+
+// A teacher's log in the pupils' shared, sticky folder: only its owner may delete it, and the
+// report says so in the system's words. The pupil has a trash, so what the refused move into it
+// made must go again.
+TEST_F(Trash, ADeletionThatTheFolderRefusesSaysWhy) {
+    SKIP_UNLESS_ROOT("give the log to another user and delete as a third");
+    Viewer v(Logs{{"a.log", "van de juf"}});
+    lendHome(kPupil, v.wd);
+    const QByteArray logFolder = QFile::encodeName(v.wd.file("Logboek"));
+    ASSERT_EQ(::chmod(logFolder.constData(), 01777), 0);
+    const QString log = v.wd.file("Logboek/a.log");
+    ASSERT_EQ(::chown(QFile::encodeName(log).constData(), kTeacher, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0644), 0);
+    v.open(0);
+
+    DialogAnswers answers;
+    asUser(kPupil, [&] { answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers); });
+    EXPECT_EQ(answers.errorTexts(),
+              QStringList{"Cannot delete file " + log + " (Operation not permitted)"});
+    EXPECT_EQ(readAll(log), "van de juf");
+    EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("van de juf"));
+    EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
+    EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
 }
 
 } // namespace

@@ -60,13 +60,15 @@ class SafeWriter {
 };
 
 // Deletes the file. A file that is not there counts as deleted; any other failure throws
-// "Cannot delete file %s".
+// "Cannot delete file %s (reason)", the reason in the system's own words (a sticky folder:
+// "Operation not permitted").
 void deleteLog(const QByteArray &path);
 
-// Moves the file into the desktop's trash (the freedesktop trash: the home trash on the home's
-// file system, else the trash at the top of the file's own file system), so that it can be
-// restored from a file manager. Where no trash can take it, or it is no regular file, it is
-// deleted as deleteLog does, with the same failures.
+// Moves the file into the desktop's trash, so that it can be restored from a file manager:
+// its own file system's trash where the freedesktop rules give one (the home trash on the
+// home's file system), else a copy in the home trash, the original removed once the copy is
+// complete and synced. Where no trash can take it (no writable home), or it is no regular
+// file, it is deleted as deleteLog does, with the same failures.
 void trashLog(const QByteArray &path);
 
 } // namespace ltkw

@@ -26,7 +26,8 @@ class LogPrinter {
     LogPrinter &operator=(const LogPrinter &) = delete;
 
     // Throws "There is no default printer currently selected", "Printer selected is not
-    // valid" and "Printing in progress". Failures once the job has started are not reported.
+    // valid" (its queue refuses jobs, or it or its scheduler is gone: asked at every print) and
+    // "Printing in progress". Failures once the job has started are not reported.
     // `betweenPages` runs after each page; the window lets waiting input through there.
     void print(const QString &fontFamily, const QString &header, const QStringList &lines,
                const std::function<void()> &betweenPages = {});

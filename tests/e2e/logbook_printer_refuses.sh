@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A printer that cannot be opened says so: a queue that refuses jobs, and a scheduler stopped
+# after a first print of the run. On a private CUPS of this test's own, so that stopping it
+# touches no other test's printer.
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+own=$BUILD_DIR/cups-printer-refuses
+spool=$own/spool
+socket=$("$SOURCE_DIR/scripts/private-cups.sh" start "$own") || {
+    echo "the test's own private CUPS did not start" >&2
+    exit 1
+}
+on_exit "'$SOURCE_DIR/scripts/private-cups.sh' stop '$own'; rm -rf '$own'"
+export CUPS_SERVER=$socket
+
+jobs_in_spool() { find "$spool" -maxdepth 1 -name 'd*-001' | wc -l; }
+more_jobs_than() { [[ $(jobs_in_spool) -gt $1 ]]; }
+viewer_alive() { kill -0 "$APP_PID" 2>/dev/null; }
+
+mkdir -p "$WORK/Logboek"
+printf 'regel een\r\nregel twee\r\n' > "$WORK/Logboek/a.log"
+cupsreject ltkw
+start_program LPDEST=ltkw "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+sleep 0.5
+click_at "$LIST_X" "$LIST_Y"
+click_at "$MEMO_X" "$MEMO_Y"
+xdotool key ctrl+p
+check "a queue that refuses jobs: the report says so" \
+    test "$(error_text)" == "Printer selected is not valid."
+check "and nothing was sent" test "$(jobs_in_spool)" -eq 0
+
+cupsaccept ltkw
+click_at "$MEMO_X" "$MEMO_Y"
+xdotool key ctrl+p
+check "the queue accepting again, Ctrl+P prints" wait_for 15 more_jobs_than 0
+check "with no report" bash -c "! xdotool search --onlyvisible --name '^LTKW_LOG\$' >/dev/null"
+
+"$SOURCE_DIR/scripts/private-cups.sh" stop "$own"
+click_at "$MEMO_X" "$MEMO_Y"
+xdotool key ctrl+p
+check "the scheduler stopped after the first print: the report says so" \
+    test "$(error_text)" == "Printer selected is not valid."
+check "the viewer runs on" viewer_alive
+e2e_finish
