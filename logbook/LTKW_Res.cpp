@@ -318,9 +318,17 @@ void TLog1::FormCreate() {
 void TLog1::FormResize() {
     if (const QScreen *s = screen())
         Frame1->resize(s->geometry().size());
-    const QRect outer = frameGeometry();
-    const bool horizontal = outer.width() < Panel1->width();
-    const bool vertical = outer.height() < Panel1->height();
+    // Every control lies within the panels' far edges: a bar shows where they do not fit what
+    // the window shows, so that each can be scrolled to (at the stored layout the window
+    // needs 594 x 564, not only the panel's 537 x 461). A shown bar takes room from the other
+    // direction.
+    const QRect panels = Panel1->geometry().united(Panel3->geometry());
+    const QSize farEdge(panels.right() + 1, panels.bottom() + 1);
+    const QSize room = scroller_->size();
+    const int bar = scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
+    bool horizontal = room.width() < farEdge.width();
+    const bool vertical = room.height() - (horizontal ? bar : 0) < farEdge.height();
+    horizontal = room.width() - (vertical ? bar : 0) < farEdge.width();
     scroller_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
                                                        : Qt::ScrollBarAlwaysOff);
     scroller_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn
@@ -330,8 +338,7 @@ void TLog1::FormResize() {
     // neither the wheel nor a control taking the focus moves the window's contents, also where
     // a task bar leaves the maximised window shorter than the background.
     const QRect children = client_->childrenRect();
-    const int bar = scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
-    const QSize view = scroller_->size() - QSize(vertical ? bar : 0, horizontal ? bar : 0);
+    const QSize view = room - QSize(vertical ? bar : 0, horizontal ? bar : 0);
     client_->resize(horizontal ? children.right() + 1 : view.width(),
                     vertical ? children.bottom() + 1 : view.height());
 }
