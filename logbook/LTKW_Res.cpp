@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -36,6 +37,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -347,6 +349,48 @@ void TLog1::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     scroller_->setGeometry(rect());
     FormResize();
+    fitRestoredFrame();
+}
+
+void TLog1::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    fitRestoredFrame();
+}
+
+void TLog1::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+    fitOnRestore_ =
+        change->oldState().testFlag(Qt::WindowMaximized) && windowState() == Qt::WindowNoState;
+    fitRestoredFrame();
+}
+
+void TLog1::fitRestoredFrame() {
+    // The window opens maximised, and a window manager restores it to the geometry it was given
+    // before (the whole work area for its client, see main), whose frame is larger than the
+    // work area, with the title bar above the screen's top where it cannot be taken to move the
+    // window. Restored, the window moves its frame into the work area, shrunk to fit. A window
+    // manager may tell of the new state before, after or between the steps of the geometry it
+    // restores, so this is tried on each of them; it mends only what a user cannot do and
+    // could not mend: a title bar above the work area, a frame larger than it.
+    const QScreen *s = screen();
+    if (!fitOnRestore_ || windowState() != Qt::WindowNoState || s == nullptr)
+        return;
+    const QRect area = s->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.top() >= area.top() && frame.width() <= area.width() &&
+        frame.height() <= area.height())
+        return;
+    const QRect client = geometry();
+    const QRect fitted =
+        ltkw::fitInside(client,
+                        QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                 frame.right() - client.right(), frame.bottom() - client.bottom()),
+                        area);
+    if (fitted != client)
+        setGeometry(fitted);
 }
 
 void TLog1::showEvent(QShowEvent *event) {
