@@ -169,6 +169,7 @@ void TLog1::createListPanel() {
                      QStringLiteral("Logo van de uitgeverij"));
     FileListBox1 = new TFileListBox(Panel1);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    FileListBox1->setAccessibleName(QStringLiteral("Logboeken"));
     FileListBox1->setGeometry(16, 16, 233, 430);
     FileListBox1->setFont(ltkw::arial(10, true));
     FileListBox1->viewport()->setCursor(Qt::PointingHandCursor);
@@ -187,6 +188,7 @@ void TLog1::createContentPanel() {
         imageButton(Panel3, "afdrukken", "afdrukken.png", {370, 413}, QStringLiteral("afdrukken"));
     Memo1 = new ltkw::Memo(QStringLiteral("Memo1"), Panel3);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    nameMemo();
     Memo1->setGeometry(16, 16, 505, 385);
     // Plain text drawn without kerning: each character keeps its own width, so a line measures
     // the same wherever it wraps or prints, and large logs lay out much faster.
@@ -306,6 +308,7 @@ bool TLog1::eventFilter(QObject *watched, QEvent *event) {
 
 void TLog1::FormCreate() {
     Memo1->clear();
+    nameMemo();
     const QByteArray workingDirectory = QFile::encodeName(QDir::currentPath());
     logFolder_ = workingDirectory + "/Logboek";
     if (QFileInfo(QFile::decodeName(logFolder_)).isDir()) {
@@ -441,8 +444,17 @@ void TLog1::FileListBox1Click() {
     }
     // Only a log that loaded becomes the current one: delete and print act on what is shown.
     currentLogPath_ = path;
+    nameMemo();
     watchShownLog();
     showContentView();
+}
+
+void TLog1::nameMemo() {
+    // A screen reader names the memo by the log it shows: which log is open is seen nowhere
+    // else in the window.
+    Memo1->setAccessibleName(Memo1->loaded() && !currentLogPath_.isEmpty()
+                                 ? QFileInfo(QFile::decodeName(currentLogPath_)).fileName()
+                                 : QStringLiteral("Logboek"));
 }
 
 void TLog1::watchShownLog() {
@@ -565,6 +577,7 @@ void TLog1::verwijderenClick() {
         return;
     ltkw::trashLog(currentLogPath_);
     Memo1->clearLog();
+    nameMemo();
     unwatchShownLog();
     FileListBox1->reread();
 }

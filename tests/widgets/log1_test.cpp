@@ -613,3 +613,74 @@ TEST(LogWindow, PicturesAndImageButtonsHaveAccessibleNamesAndRoles) {
 }
 
 } // namespace
+
+namespace {
+
+QString accessibleName(QWidget *widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+// The list is named, and the memo by the log it shows: nothing else in the window says which
+// log is open.
+TEST(LogWindow, AScreenReaderIsToldTheListAndTheShownLog) {
+    Viewer v(Logs{{"2026-12-01.log", "een"}, {"2026-12-02.log", "twee"}});
+    DialogAnswers answers;
+    answers.boxAnswer = QMessageBox::Yes;
+    EXPECT_EQ(accessibleName(fileList(*v.w)), QStringLiteral("Logboeken"));
+    EXPECT_EQ(accessibleName(memo(*v.w)), QStringLiteral("Logboek"));
+    v.open(1);
+    EXPECT_EQ(accessibleName(memo(*v.w)), QStringLiteral("2026-12-02.log"));
+    v.open(0);
+    EXPECT_EQ(accessibleName(memo(*v.w)), QStringLiteral("2026-12-01.log"));
+    v.click("verwijderen");
+    ASSERT_FALSE(QFile::exists(v.wd.file("Logboek/2026-12-01.log")));
+    EXPECT_EQ(accessibleName(memo(*v.w)), QStringLiteral("Logboek"));
+}
+
+// Each image button offers one action, named "Indrukken", that clicks it as a key for it does:
+// pressed while its action runs, in place after.
+TEST(LogWindow, AScreenReaderPressesEachImageButton) {
+    Viewer v(Logs{{"a.log", "een"}});
+    v.open(0);
+    struct Case {
+        const char *button;
+        QPoint at;
+        const char *dialog; // the title of the dialog the action shows, if any
+    };
+    for (const Case &c :
+         {Case{"opnieuw_opslaan", {16, 413}, "Opnieuw opslaan"},
+          Case{"verwijderen", {193, 413}, "Verwijderen van gegevens"},
+          Case{"afdrukken", {370, 413}, "LTKW_LOG"}, Case{"Terug", {56, 63}, nullptr}}) {
+        SCOPED_TRACE(c.button);
+        DialogAnswers answers;
+        answers.boxAnswer = QMessageBox::No;
+        QStringList shown;
+        QPoint pressedAt;
+        answers.onDialog = [&](QDialog &d) {
+            shown.append(d.windowTitle());
+            pressedAt = button(*v.w, c.button)->pos();
+        };
+        QAccessibleActionInterface *action =
+            QAccessible::queryAccessibleInterface(button(*v.w, c.button))->actionInterface();
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        EXPECT_EQ(action->localizedActionName(QAccessibleActionInterface::pressAction()),
+                  QStringLiteral("Indrukken"));
+        action->doAction(QAccessibleActionInterface::pressAction());
+        if (c.dialog != nullptr) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }));
+            EXPECT_EQ(shown, QStringList{QString::fromLatin1(c.dialog)});
+            EXPECT_EQ(pressedAt, c.at + QPoint(1, 1));
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !button(*v.w, "Terug")->isVisible(); }));
+        }
+        EXPECT_EQ(button(*v.w, c.button)->pos(), c.at);
+    }
+    EXPECT_TRUE(QFile::exists(v.wd.file("Logboek/a.log")));
+    QAccessibleActionInterface *stop =
+        QAccessible::queryAccessibleInterface(button(*v.w, "Stop"))->actionInterface();
+    ASSERT_NE(stop, nullptr);
+    EXPECT_TRUE(endsTheProgram([&] { stop->doAction(QAccessibleActionInterface::pressAction()); }));
+}
+
+} // namespace

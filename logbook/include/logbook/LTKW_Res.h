@@ -78,6 +78,7 @@ class TLog1 : public QWidget {
     void listSelectionChanged();
     void listClicked();
     void followScreen();
+    void nameMemo();
     void fitRestoredFrame();
     // The shown log followed as it changes on disk.
     void watchShownLog();
