@@ -20,7 +20,7 @@ class AccessibleImageButton : public QAccessibleWidget {
                                      : QAccessibleWidget::localizedActionName(name);
     }
     [[nodiscard]] QString localizedActionDescription(const QString &name) const override {
-        return name == pressAction() ? QStringLiteral("Klikt op de knop")
+        return name == pressAction() ? QStringLiteral("Indrukken: klikt op de knop")
                                      : QAccessibleWidget::localizedActionDescription(name);
     }
     void doAction(const QString &name) override {

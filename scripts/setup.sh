@@ -17,7 +17,7 @@ LTKW_PACKAGES=(
 )
 # What the tests add (test.sh): a desktop session (IceWM with its task bar, gio, wmctrl), the
 # clipboard, a private CUPS, PDF text, clang with libFuzzer and the sanitizers' runtime, valgrind,
-# the package checks, Wayland, and the formatter.
+# the package checks, Wayland, the formatter, and a screen reader's view (AT-SPI on a D-Bus session).
 LTKW_TEST_PACKAGES=(
     x11-utils xclip icewm wmctrl libglib2.0-bin
     cups-daemon cups-client cups-bsd poppler-utils
@@ -25,6 +25,7 @@ LTKW_TEST_PACKAGES=(
     valgrind hyperfine
     dpkg-dev lintian desktop-file-utils appstream
     weston qt6-wayland
+    dbus at-spi2-core python3-pyatspi
 )
 
 ltkw_missing_packages() {
