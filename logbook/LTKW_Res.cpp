@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -36,6 +37,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -167,6 +169,7 @@ void TLog1::createListPanel() {
                      QStringLiteral("Logo van de uitgeverij"));
     FileListBox1 = new TFileListBox(Panel1);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    FileListBox1->setAccessibleName(QStringLiteral("Logboeken"));
     FileListBox1->setGeometry(16, 16, 233, 430);
     FileListBox1->setFont(ltkw::arial(10, true));
     FileListBox1->viewport()->setCursor(Qt::PointingHandCursor);
@@ -185,6 +188,7 @@ void TLog1::createContentPanel() {
         imageButton(Panel3, "afdrukken", "afdrukken.png", {370, 413}, QStringLiteral("afdrukken"));
     Memo1 = new ltkw::Memo(QStringLiteral("Memo1"), Panel3);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    nameMemo();
     Memo1->setGeometry(16, 16, 505, 385);
     // Plain text drawn without kerning: each character keeps its own width, so a line measures
     // the same wherever it wraps or prints, and large logs lay out much faster.
@@ -304,6 +308,7 @@ bool TLog1::eventFilter(QObject *watched, QEvent *event) {
 
 void TLog1::FormCreate() {
     Memo1->clear();
+    nameMemo();
     const QByteArray workingDirectory = QFile::encodeName(QDir::currentPath());
     logFolder_ = workingDirectory + "/Logboek";
     if (QFileInfo(QFile::decodeName(logFolder_)).isDir()) {
@@ -318,9 +323,17 @@ void TLog1::FormCreate() {
 void TLog1::FormResize() {
     if (const QScreen *s = screen())
         Frame1->resize(s->geometry().size());
-    const QRect outer = frameGeometry();
-    const bool horizontal = outer.width() < Panel1->width();
-    const bool vertical = outer.height() < Panel1->height();
+    // Every control lies within the panels' far edges: a bar shows where they do not fit what
+    // the window shows, so that each can be scrolled to (at the stored layout the window
+    // needs 594 x 564, not only the panel's 537 x 461). A shown bar takes room from the other
+    // direction.
+    const QRect panels = Panel1->geometry().united(Panel3->geometry());
+    const QSize farEdge(panels.right() + 1, panels.bottom() + 1);
+    const QSize room = scroller_->size();
+    const int bar = scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
+    bool horizontal = room.width() < farEdge.width();
+    const bool vertical = room.height() - (horizontal ? bar : 0) < farEdge.height();
+    horizontal = room.width() - (vertical ? bar : 0) < farEdge.width();
     scroller_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
                                                        : Qt::ScrollBarAlwaysOff);
     scroller_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn
@@ -330,8 +343,7 @@ void TLog1::FormResize() {
     // neither the wheel nor a control taking the focus moves the window's contents, also where
     // a task bar leaves the maximised window shorter than the background.
     const QRect children = client_->childrenRect();
-    const int bar = scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
-    const QSize view = scroller_->size() - QSize(vertical ? bar : 0, horizontal ? bar : 0);
+    const QSize view = room - QSize(vertical ? bar : 0, horizontal ? bar : 0);
     client_->resize(horizontal ? children.right() + 1 : view.width(),
                     vertical ? children.bottom() + 1 : view.height());
 }
@@ -340,6 +352,48 @@ void TLog1::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     scroller_->setGeometry(rect());
     FormResize();
+    fitRestoredFrame();
+}
+
+void TLog1::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    fitRestoredFrame();
+}
+
+void TLog1::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+    fitOnRestore_ =
+        change->oldState().testFlag(Qt::WindowMaximized) && windowState() == Qt::WindowNoState;
+    fitRestoredFrame();
+}
+
+void TLog1::fitRestoredFrame() {
+    // The window opens maximised, and a window manager restores it to the geometry it was given
+    // before (the whole work area for its client, see main), whose frame is larger than the
+    // work area, with the title bar above the screen's top where it cannot be taken to move the
+    // window. Restored, the window moves its frame into the work area, shrunk to fit. A window
+    // manager may tell of the new state before, after or between the steps of the geometry it
+    // restores, so this is tried on each of them; it mends only what a user cannot do and
+    // could not mend: a title bar above the work area, a frame larger than it.
+    const QScreen *s = screen();
+    if (!fitOnRestore_ || windowState() != Qt::WindowNoState || s == nullptr)
+        return;
+    const QRect area = s->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.top() >= area.top() && frame.width() <= area.width() &&
+        frame.height() <= area.height())
+        return;
+    const QRect client = geometry();
+    const QRect fitted =
+        ltkw::fitInside(client,
+                        QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                 frame.right() - client.right(), frame.bottom() - client.bottom()),
+                        area);
+    if (fitted != client)
+        setGeometry(fitted);
 }
 
 void TLog1::showEvent(QShowEvent *event) {
@@ -390,8 +444,17 @@ void TLog1::FileListBox1Click() {
     }
     // Only a log that loaded becomes the current one: delete and print act on what is shown.
     currentLogPath_ = path;
+    nameMemo();
     watchShownLog();
     showContentView();
+}
+
+void TLog1::nameMemo() {
+    // A screen reader names the memo by the log it shows: which log is open is seen nowhere
+    // else in the window.
+    Memo1->setAccessibleName(Memo1->loaded() && !currentLogPath_.isEmpty()
+                                 ? QFileInfo(QFile::decodeName(currentLogPath_)).fileName()
+                                 : QStringLiteral("Logboek"));
 }
 
 void TLog1::watchShownLog() {
@@ -518,6 +581,7 @@ void TLog1::verwijderenClick() {
         return;
     ltkw::trashLog(currentLogPath_);
     Memo1->clearLog();
+    nameMemo();
     unwatchShownLog();
     FileListBox1->reread();
 }

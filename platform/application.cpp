@@ -14,15 +14,15 @@
 namespace ltkw {
 namespace {
 
-// What a screen reader is told a picture is: an image button is a push button, any other
-// picture a graphic. Qt asks with each class of an object's ancestry in turn, so every class
-// derived from Picture is covered. Their names are the words on them (accessibleName).
+// What a screen reader is told a picture is: an image button is a push button that can be
+// pressed, any other picture a graphic. Qt asks with each class of an object's ancestry in turn, so
+// every class derived from Picture is covered. Their names are the words on them (accessibleName).
 QAccessibleInterface *pictureAccessible(const QString &className, QObject *object) {
     auto *widget = qobject_cast<QWidget *>(object);
     if (widget == nullptr)
         return nullptr;
     if (className == QLatin1String(ImageButton::staticMetaObject.className()))
-        return new QAccessibleWidget(widget, QAccessible::Button);
+        return accessibleImageButton(static_cast<ImageButton *>(widget));
     if (className == QLatin1String(Picture::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Graphic);
     return nullptr;

@@ -1,9 +1,45 @@
 #include "platform/image_button.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPointer>
 
 namespace ltkw {
+namespace {
+
+class AccessibleImageButton : public QAccessibleWidget {
+  public:
+    explicit AccessibleImageButton(ImageButton *button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+
+    [[nodiscard]] QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    [[nodiscard]] QString localizedActionName(const QString &name) const override {
+        return name == pressAction() ? QStringLiteral("Indrukken")
+                                     : QAccessibleWidget::localizedActionName(name);
+    }
+    [[nodiscard]] QString localizedActionDescription(const QString &name) const override {
+        return name == pressAction() ? QStringLiteral("Indrukken: klikt op de knop")
+                                     : QAccessibleWidget::localizedActionDescription(name);
+    }
+    void doAction(const QString &name) override {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        // The click runs once the screen reader's call has returned: the dialog or the print
+        // job it starts would hold the call, and the screen reader with it, until it ends.
+        QMetaObject::invokeMethod(static_cast<ImageButton *>(widget()), &ImageButton::clickByKey,
+                                  Qt::QueuedConnection);
+    }
+};
+
+} // namespace
+
+QAccessibleInterface *accessibleImageButton(ImageButton *button) {
+    return new AccessibleImageButton(button);
+}
 
 ImageButton::ImageButton(QWidget *parent) : Picture(parent) { setCursor(Qt::PointingHandCursor); }
 

@@ -19,7 +19,8 @@ LTKW_PACKAGES=(
 # What the tests add (test.sh): a desktop session (IceWM with its task bar, gio, wmctrl), the
 # clipboard, a private CUPS, PDF text, clang with libFuzzer and the sanitizers' runtime, valgrind,
 # the package checks, Wayland, the formatter, wine with a compiler of Windows programs for the real
-# game's kind, and ext4 for a second file system in the trash tests.
+# game's kind, ext4 for a second file system in the trash tests, and a screen reader's view
+# (AT-SPI on a D-Bus session).
 LTKW_TEST_PACKAGES=(
     x11-utils xclip icewm wmctrl libglib2.0-bin
     cups-daemon cups-client cups-bsd poppler-utils
@@ -28,6 +29,7 @@ LTKW_TEST_PACKAGES=(
     dpkg-dev lintian desktop-file-utils appstream
     weston qt6-wayland
     wine gcc-mingw-w64-x86-64 e2fsprogs
+    dbus at-spi2-core python3-pyatspi
 )
 
 ltkw_missing_packages() {

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -391,9 +392,11 @@ TEST(LogWindow, ScrollBarsBelowThePanelSize) {
 TEST(LogWindow, AHiddenBarScrollsNothing) {
     const Viewer v(Logs{{"a.log", "een\r\ntwee\r\n"}});
     const QSize screen = v.w->screen()->geometry().size();
+    ASSERT_GT(screen.width(), 594);
+    ASSERT_GT(screen.height(), 564);
     auto *scroller = v.w->findChild<QScrollArea *>();
-    for (const QSize size : {QSize(screen.width(), screen.height() - 45),
-                             QSize(screen.width() - 51, screen.height()), QSize(537, 461)}) {
+    for (const QSize size :
+         {QSize(screen.width(), 564), QSize(594, screen.height()), QSize(594, 564)}) {
         v.w->resize(size);
         EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0)
             << size.width() << "x" << size.height();
@@ -403,6 +406,62 @@ TEST(LogWindow, AHiddenBarScrollsNothing) {
     v.w->resize(screen.width(), 400);
     EXPECT_EQ(scroller->verticalScrollBar()->maximum(), screen.height() - 400);
     EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0);
+}
+
+// A bar shows where the panels' far edges (594 x 564) do not fit what the window shows, and a
+// shown bar takes room from the other direction. Comparing the window with the panel's size
+// (537 x 461) left the action buttons out of reach below 564 pixels. Wherever a bar shows,
+// scrolled to its end the buttons lie whole within the view.
+TEST(LogWindow, ScrollBarsWhereThePanelsFarEdgesDoNotFit) {
+    const Viewer v(Logs{{"a.log", "een\r\n"}});
+    v.open(0);
+    auto *scroller = v.w->findChild<QScrollArea *>();
+    ASSERT_NE(scroller, nullptr);
+    const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
+    ASSERT_GT(bar, 0);
+    struct Case {
+        QSize window;
+        bool horizontal;
+        bool vertical;
+    };
+    for (const Case &c : {
+             Case{{1000, 800}, false, false},
+             Case{{594, 564}, false, false},
+             Case{{593, 800}, true, false},
+             Case{{1000, 563}, false, true},
+             Case{{911, 512}, false, true}, // 1366 x 768 at a scale of 1.5
+             Case{{700, 500}, false, true}, // taller than the panel, shorter than its edge
+             Case{{594, 563}, true, true},  // the vertical bar leaves too little width
+             Case{{593, 564}, true, true},  // and the horizontal too little height
+             Case{{594 + bar, 563}, false, true},
+             Case{{593, 564 + bar}, true, false},
+             Case{{537, 461}, true, true},
+         }) {
+        const std::string size =
+            std::to_string(c.window.width()) + "x" + std::to_string(c.window.height());
+        SCOPED_TRACE(size);
+        v.w->resize(c.window);
+        const auto shown = [](Qt::ScrollBarPolicy policy) {
+            return policy == Qt::ScrollBarAlwaysOn;
+        };
+        EXPECT_EQ(shown(scroller->horizontalScrollBarPolicy()), c.horizontal);
+        EXPECT_EQ(shown(scroller->verticalScrollBarPolicy()), c.vertical);
+        if (!c.horizontal) {
+            EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0);
+        }
+        if (!c.vertical) {
+            EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
+        }
+        const QRect view = scroller->viewport()->rect();
+        for (const char *name : {"Stop", "opnieuw_opslaan", "verwijderen", "afdrukken"}) {
+            ltkw::ImageButton *b = button(*v.w, name);
+            scroller->ensureWidgetVisible(b, 0, 0);
+            const QRect at(b->mapTo(scroller->viewport(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(view.contains(at)) << name;
+        }
+        scroller->horizontalScrollBar()->setValue(0);
+        scroller->verticalScrollBar()->setValue(0);
+    }
 }
 
 TEST(LogWindow, TabMovesBetweenListAndMemo) {
@@ -551,6 +610,77 @@ TEST(LogWindow, PicturesAndImageButtonsHaveAccessibleNamesAndRoles) {
         EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(e.name));
         EXPECT_EQ(a->role(), e.role) << e.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+QString accessibleName(QWidget *widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+// The list is named, and the memo by the log it shows: nothing else in the window says which
+// log is open.
+TEST(LogWindow, AScreenReaderIsToldTheListAndTheShownLog) {
+    Viewer v(Logs{{"2026-12-01.log", "een"}, {"2026-12-02.log", "twee"}});
+    DialogAnswers answers;
+    answers.boxAnswer = QMessageBox::Yes;
+    EXPECT_EQ(accessibleName(fileList(*v.w)), QStringLiteral("Logboeken"));
+    EXPECT_EQ(accessibleName(memo(*v.w)), QStringLiteral("Logboek"));
+    v.open(1);
+    EXPECT_EQ(accessibleName(memo(*v.w)), QStringLiteral("2026-12-02.log"));
+    v.open(0);
+    EXPECT_EQ(accessibleName(memo(*v.w)), QStringLiteral("2026-12-01.log"));
+    v.click("verwijderen");
+    ASSERT_FALSE(QFile::exists(v.wd.file("Logboek/2026-12-01.log")));
+    EXPECT_EQ(accessibleName(memo(*v.w)), QStringLiteral("Logboek"));
+}
+
+// Each image button offers one action, named "Indrukken", that clicks it as a key for it does:
+// pressed while its action runs, in place after.
+TEST(LogWindow, AScreenReaderPressesEachImageButton) {
+    Viewer v(Logs{{"a.log", "een"}});
+    v.open(0);
+    struct Case {
+        const char *button;
+        QPoint at;
+        const char *dialog; // the title of the dialog the action shows, if any
+    };
+    for (const Case &c :
+         {Case{"opnieuw_opslaan", {16, 413}, "Opnieuw opslaan"},
+          Case{"verwijderen", {193, 413}, "Verwijderen van gegevens"},
+          Case{"afdrukken", {370, 413}, "LTKW_LOG"}, Case{"Terug", {56, 63}, nullptr}}) {
+        SCOPED_TRACE(c.button);
+        DialogAnswers answers;
+        answers.boxAnswer = QMessageBox::No;
+        QStringList shown;
+        QPoint pressedAt;
+        answers.onDialog = [&](QDialog &d) {
+            shown.append(d.windowTitle());
+            pressedAt = button(*v.w, c.button)->pos();
+        };
+        QAccessibleActionInterface *action =
+            QAccessible::queryAccessibleInterface(button(*v.w, c.button))->actionInterface();
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        EXPECT_EQ(action->localizedActionName(QAccessibleActionInterface::pressAction()),
+                  QStringLiteral("Indrukken"));
+        action->doAction(QAccessibleActionInterface::pressAction());
+        if (c.dialog != nullptr) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }));
+            EXPECT_EQ(shown, QStringList{QString::fromLatin1(c.dialog)});
+            EXPECT_EQ(pressedAt, c.at + QPoint(1, 1));
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !button(*v.w, "Terug")->isVisible(); }));
+        }
+        EXPECT_EQ(button(*v.w, c.button)->pos(), c.at);
+    }
+    EXPECT_TRUE(QFile::exists(v.wd.file("Logboek/a.log")));
+    QAccessibleActionInterface *stop =
+        QAccessible::queryAccessibleInterface(button(*v.w, "Stop"))->actionInterface();
+    ASSERT_NE(stop, nullptr);
+    EXPECT_TRUE(endsTheProgram([&] { stop->doAction(QAccessibleActionInterface::pressAction()); }));
 }
 
 } // namespace

@@ -60,6 +60,8 @@ class TLog1 : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -76,6 +78,8 @@ class TLog1 : public QWidget {
     void listSelectionChanged();
     void listClicked();
     void followScreen();
+    void nameMemo();
+    void fitRestoredFrame();
     // The shown log followed as it changes on disk.
     void watchShownLog();
     void unwatchShownLog();
@@ -117,6 +121,7 @@ class TLog1 : public QWidget {
     std::size_t sliceBytes_ = ltkw::kSliceBytes;
     ltkw::LogPrinter printer_;
     bool screenFollowed_ = false;
+    bool fitOnRestore_ = false; // in the state restored from maximised
     QMetaObject::Connection screenGeometry_;
     // Tells a click on the already selected entry from one that changed the selection.
     unsigned selectionChanges_ = 0;

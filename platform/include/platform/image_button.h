@@ -2,6 +2,8 @@
 
 #include "platform/picture.h"
 
+class QAccessibleInterface;
+
 namespace ltkw {
 
 // A picture that acts as a button. Every press says mouseDown and every release mouseUp; the
@@ -39,5 +41,9 @@ class ImageButton : public Picture {
 
     bool secondPressOfDoubleClick_ = false;
 };
+
+// What a screen reader is told of an image button: a push button, named by the word on its face
+// (its accessible name), whose action "Indrukken" clicks it as a key for it does.
+[[nodiscard]] QAccessibleInterface *accessibleImageButton(ImageButton *button);
 
 } // namespace ltkw

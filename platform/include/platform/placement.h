@@ -1,6 +1,7 @@
 #pragma once
 // Where the programs' own windows stand.
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -11,5 +12,9 @@ namespace ltkw {
 // across, and down by 1/`heightParts` of the height left free (2 centres it; the save dialog
 // stands at a third). A window larger than the screen starts at the screen's edge.
 [[nodiscard]] QPoint placeOnScreen(const QRect &screen, QSize size, int heightParts);
+
+// The client geometry that puts a window's frame (its client grown by `frame`) inside `area`:
+// moved in as far as it lies out, and made smaller only where the frame is larger than the area.
+[[nodiscard]] QRect fitInside(const QRect &client, const QMargins &frame, const QRect &area);
 
 } // namespace ltkw
