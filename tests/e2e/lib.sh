@@ -119,9 +119,9 @@ stop_wine() { # ends every process of the prefix; wineserver -w waits until they
     wineserver -k 2>/dev/null
     timeout 30 wineserver -w 2>/dev/null
 }
-# Wine's first start, with the prefix still to make, showed the game's window after 14-20 s on
-# two cores already shared with other builds (load 5-8), 17-24 s with two busy loops on top;
-# later starts after 3-6 s. Each start is given 120 s, five times the slowest.
+# Wine's first start, with the prefix still to make, showed the game's window after 14-19 s on
+# two cores already shared with other builds (load 5-10), 28 s with two busy loops on top; later
+# starts after 3-6 s. Each start is given 120 s, four times the slowest.
 GAME_WAIT=120
 
 # The game's kind: a Windows GUI program whose window is titled "Kwastgame", built with mingw.

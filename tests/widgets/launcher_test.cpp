@@ -303,7 +303,8 @@ class ShellOpenTest : public testing::Test {
     void SetUp() override {
         savedPath_ = qgetenv("PATH");
         // No association of this machine's may answer for Windows programs: the tests' own
-        // data and config homes (main) hold none, and GIO reads the system's folders from here.
+        // data and config homes (main) hold none, and GIO reads the system's folders from these
+        // once, at its first use in the process, so every test here sets the same.
         qputenv("XDG_DATA_DIRS", "/nonexistent/ltkw-tests");
         qputenv("XDG_CONFIG_DIRS", "/nonexistent/ltkw-tests");
         ASSERT_TRUE(QDir().mkpath(bin_.path()));
