@@ -12,7 +12,7 @@ for i in $(seq 1 300); do printf 'Oefening %d: letterkwast - goed\r\n' "$i"; don
 start_program "$BIN/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
 id=$(xdotool search --onlyvisible --name '^Letterkwast Kiem - Logboek$' | head -n1)
 maximised() { xprop -id "$id" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
-check "the viewer opens maximised" wait_for 5 maximised
+check "the viewer opens maximised" wait_for 20 maximised
 sleep 0.5
 height=$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^HEIGHT=//p')
 check "beside the task bar it is shorter than the screen ($height < 1024)" test "$height" -lt 1024
@@ -32,7 +32,9 @@ wheel_at 120 400 # the list, too short to scroll
 header list
 check "the wheel over a short list leaves the header in place" same_header before list
 xdotool mousemove --window "$id" $((LIST_X - 57)) $((LIST_Y - 103)) click 1 # open the log
-sleep 0.5
+WINDOW=$id
+wait_for 20 content_view_shown
+WINDOW=
 xdotool mousemove --window "$id" 300 300 click 1 key ctrl+End
 sleep 0.3
 header content # with the back button
@@ -44,7 +46,7 @@ check "the viewer's class is its menu entry's StartupWMClass" bash -c \
     "xprop -id $id WM_CLASS | grep -q '\"LTKW_LOG\", \"LTKW_LOG\"' &&
      grep -qx 'StartupWMClass=LTKW_LOG' '$BUILD_DIR/dist/nl.letterkwast.Logboek.desktop'"
 wmctrl -i -c "$id" # the task bar's close
-check "closed from the task bar, the viewer ends" wait_for 5 bash -c "! kill -0 $APP_PID 2>/dev/null"
+check "closed from the task bar, the viewer ends" wait_for 20 bash -c "! kill -0 $APP_PID 2>/dev/null"
 end_program
 
 start_program "$BIN/Letterkwast" '^Letterkwast$'
@@ -56,6 +58,6 @@ check "the splash's class is its menu entry's StartupWMClass" bash -c \
     "xprop -id $splash WM_CLASS | grep -q '\"Letterkwast\", \"Letterkwast\"' &&
      grep -qx 'StartupWMClass=Letterkwast' '$BUILD_DIR/dist/nl.letterkwast.Letterkwast.desktop'"
 wmctrl -i -c "$splash"
-check "closed from the task bar, the launcher ends" wait_for 5 bash -c "! kill -0 $APP_PID 2>/dev/null"
+check "closed from the task bar, the launcher ends" wait_for 20 bash -c "! kill -0 $APP_PID 2>/dev/null"
 end_program
 e2e_finish

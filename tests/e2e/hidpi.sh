@@ -6,12 +6,13 @@ source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/Logboek"
 start_program QT_SCALE_FACTOR=2 "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
-sleep 1
-import -window root -crop 304x64+544+126 +repage "$WORK/stop.png"
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 assets=$SOURCE_DIR/assets/logbook
-check "the stop button is its 2x picture, pixel for pixel" \
+stop_is_2x() {
+    import -window root -crop 304x64+544+126 +repage "$WORK/stop.png"
     test "$(differing "$WORK/stop.png" "$assets/stop@2x.png")" = 0
+}
+check "the stop button is its 2x picture, pixel for pixel" wait_for 20 stop_is_2x
 convert "$assets/stop.png" -scale 200% "$WORK/stretched.png"
 check "and not the 1x picture stretched" test "$(differing "$WORK/stop.png" "$WORK/stretched.png")" -gt 1000
 cp "$WORK/stop.png" "$BUILD_DIR/screenshot-stop-scale2.png" 2>/dev/null

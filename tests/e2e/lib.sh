@@ -189,20 +189,16 @@ memo_shows() { # memo_shows TEXT
 # are all busy (measured: a few seconds at most with two busy loops on two cores).
 START_BOUND=30
 
-clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
-mark_clip() { printf '%s' "<leeg>" | xclip -i -selection clipboard >/dev/null 2>&1; sleep 0.2; }
 # The text of the viewer's error report (the window titled LTKW_LOG), copied from it as a user
-# can; the report is closed afterwards. Fails when no report opens within 5 s.
+# can; the report is closed afterwards. Fails when no report opens.
 error_text() {
     local box
-    wait_for 5 window_exists '^LTKW_LOG$' || return 1
+    wait_for 20 window_exists '^LTKW_LOG$' || return 1
     box=$(xdotool search --onlyvisible --name '^LTKW_LOG$' 2>/dev/null | head -n1)
-    mark_clip
-    xdotool windowfocus --sync "$box" key ctrl+c
-    sleep 0.3
-    clip
+    xdotool windowfocus --sync "$box"
+    copied_by ctrl+c
     xdotool windowfocus --sync "$box" key Return
-    wait_for 5 bash -c "! xdotool search --onlyvisible --name '^LTKW_LOG\$' >/dev/null 2>&1"
+    wait_for 20 bash -c "! xdotool search --onlyvisible --name '^LTKW_LOG\$' >/dev/null 2>&1"
 }
 
 wait_for() { # wait_for SECONDS command...

@@ -5,19 +5,8 @@
 # on disk that the user did not ask to change.
 source "$(dirname "$0")/lib.sh"
 
-
 clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 error_box() { xdotool search --onlyvisible --name '^LTKW_LOG$' 2>/dev/null | head -n1; }
-# The error report's text, copied from it; the report is closed afterwards.
-error_text() {
-    local box
-    wait_for 10 window_exists '^LTKW_LOG$' || return 1
-    box=$(error_box)
-    xdotool windowfocus --sync "$box"
-    copied_by ctrl+c
-    xdotool windowfocus --sync "$box" key Return
-    wait_for 10 bash -c '[[ -z $(xdotool search --onlyvisible --name "^LTKW_LOG\$" 2>/dev/null) ]]'
-}
 snapshot() { (cd "$WORK" && find . -path ./snap -prune -o -type f -print0 | sort -z | xargs -0 -r sha256sum) 2>/dev/null; }
 viewer_alive() { kill -0 "$APP_PID" 2>/dev/null; }
 showing_content() { content_view_shown; }

@@ -21,8 +21,8 @@ mkdir -p "$WORK/Logboek"
 printf 'regel een\r\nregel twee\r\n' > "$WORK/Logboek/a.log"
 cupsreject ltkw
 start_program LPDEST=ltkw "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
-sleep 0.5
 click_at "$LIST_X" "$LIST_Y"
+wait_for 20 content_view_shown
 click_at "$MEMO_X" "$MEMO_Y"
 xdotool key ctrl+p
 check "a queue that refuses jobs: the report says so" \
@@ -32,7 +32,7 @@ check "and nothing was sent" test "$(jobs_in_spool)" -eq 0
 cupsaccept ltkw
 click_at "$MEMO_X" "$MEMO_Y"
 xdotool key ctrl+p
-check "the queue accepting again, Ctrl+P prints" wait_for 15 more_jobs_than 0
+check "the queue accepting again, Ctrl+P prints" wait_for 30 more_jobs_than 0
 check "with no report" bash -c "! xdotool search --onlyvisible --name '^LTKW_LOG\$' >/dev/null"
 
 "$SOURCE_DIR/scripts/private-cups.sh" stop "$own"

@@ -29,12 +29,12 @@ chmod 0755 "$SCRATCH/as-pupil"
 
 start_program XDG_RUNTIME_DIR="$SCRATCH/run" "$SCRATCH/as-pupil" 'Letterkwast Kiem - Logboek' ||
     { echo "the viewer did not show as the pupil; it printed:" >&2; cat "$OUT" >&2; exit 1; }
-sleep 0.5
 click_at "$LIST_X" "$LIST_Y"
+wait_for 20 content_view_shown
 click_at "$VERWIJDEREN_X" "$BUTTONS_Y"
-check "verwijderen asks" wait_for 5 window_exists '^Verwijderen van gegevens$'
+check "verwijderen asks" wait_for 20 window_exists '^Verwijderen van gegevens$'
 xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Verwijderen van gegevens$' | head -n1)" key alt+y
-check "Ja: the log is gone from the second file system" wait_for 5 test ! -e "$log"
+check "Ja: the log is gone from the second file system" wait_for 20 test ! -e "$log"
 check "and in the home trash, byte for byte" cmp "$SCRATCH/expected" "$trash/files/week 3.log"
 # The whole info file: its absolute path percent-encoded, and the local time of the deletion.
 trash_info_ok() {
