@@ -123,8 +123,9 @@ void SafeWriter::commit() {
 void deleteLog(const QByteArray &path) {
     if (path.isEmpty() || ::unlink(path.constData()) == 0 || errno == ENOENT)
         return;
+    const int error = errno;
     throw LtkwError(
-        QStringLiteral("Cannot delete file %1 (%2)").arg(displayPath(path), errnoText(errno)));
+        QStringLiteral("Cannot delete file %1 (%2)").arg(displayPath(path), errnoText(error)));
 }
 
 void trashLog(const QByteArray &path) {
