@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,23 @@ namespace ltkw {
 namespace {
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Whether this user may take the file out of its folder: write and search the folder and, in
+// a sticky folder, own the file or the folder. A move into a trash needs that as a deletion
+// does; where it is missing, the deletion's own failure names the reason, without a copy made
+// and removed again first.
+bool folderLetsGo(const QByteArray &path, const struct stat &file) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0    ? QByteArray(".")
+                              : slash == 0 ? QByteArray("/")
+                                           : path.left(slash);
+    struct stat st {};
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0 ||
+        ::stat(folder.constData(), &st) != 0)
+        return false;
+    const uid_t me = ::geteuid();
+    return (st.st_mode & S_ISVTX) == 0 || me == 0 || file.st_uid == me || st.st_uid == me;
+}
 
 bool hasLogExtension(const char *name) {
     const std::size_t n = std::strlen(name);
@@ -105,8 +123,9 @@ void SafeWriter::commit() {
 void deleteLog(const QByteArray &path) {
     if (path.isEmpty() || ::unlink(path.constData()) == 0 || errno == ENOENT)
         return;
+    const int error = errno;
     throw LtkwError(
-        QStringLiteral("Cannot delete file %1 (%2)").arg(displayPath(path), errnoText(errno)));
+        QStringLiteral("Cannot delete file %1 (%2)").arg(displayPath(path), errnoText(error)));
 }
 
 void trashLog(const QByteArray &path) {
@@ -115,7 +134,8 @@ void trashLog(const QByteArray &path) {
         deleteLog(path); // gone already, or no file that a trash should take
         return;
     }
-    if (trash::moveToOwnTrash(path.constData()) || trash::copyIntoHomeTrash(path.constData(), st))
+    if (folderLetsGo(path, st) &&
+        (trash::moveToOwnTrash(path.constData()) || trash::copyIntoHomeTrash(path.constData(), st)))
         return;
     // No trash can take it, or the folder does not let it go: the removal says which.
     deleteLog(path);

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
 #include <memory>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -243,8 +246,7 @@ TEST_F(Trash, ALogOnAFileSystemWithATrashGoesIntoThatTrash) {
 }
 
 // A teacher's log in the pupils' shared, sticky folder: only its owner may delete it, and the
-// report says so in the system's words. The pupil has a trash, so what the refused move into it
-// made must go again.
+// report says so in the system's words. The pupil has a trash; nothing goes into it.
 TEST_F(Trash, ADeletionThatTheFolderRefusesSaysWhy) {
     SKIP_UNLESS_ROOT("give the log to another user and delete as a third");
     Viewer v(Logs{{"a.log", "van de juf"}});
@@ -262,6 +264,43 @@ TEST_F(Trash, ADeletionThatTheFolderRefusesSaysWhy) {
               QStringList{"Cannot delete file " + log + " (Operation not permitted)"});
     EXPECT_EQ(readAll(log), "van de juf");
     EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("van de juf"));
+    EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
+    EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
+}
+
+// A log that its folder lets go but that cannot be removed itself (marked immutable), on a file
+// system without a trash: the copy in the home trash is made, and removed again when the
+// original cannot be.
+TEST_F(Trash, ACopyWhoseOriginalCannotBeRemovedIsRemovedAgain) {
+    SKIP_UNLESS_ROOT("mount a file system and mark a file immutable");
+    ViewerOnDisk v;
+    ASSERT_TRUE(QDir().mkpath(v.disk()));
+    if (!Mount::tmpfs(v.disk()))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    v.mount = std::make_unique<Mount>(v.disk());
+    v.show(Logs{{"a.log", "een\r\n"}});
+    const QString log = v.log("a.log");
+    const int fd = ::open(QFile::encodeName(log).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    const int error = errno;
+    if (!immutable) {
+        ::close(fd);
+        GTEST_SKIP() << "this kernel's tmpfs cannot mark a file immutable: "
+                     << std::strerror(error);
+    }
+    ltkw::test::clickRow(*fileList(*v.w), 0);
+    DialogAnswers answers;
+    answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers);
+    flags &= ~FS_IMMUTABLE_FL;
+    EXPECT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+    ::close(fd);
+
+    EXPECT_EQ(answers.errorTexts(),
+              QStringList{"Cannot delete file " + log + " (Operation not permitted)"});
+    EXPECT_EQ(readAll(log), "een\r\n");
     EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
     EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
 }
