@@ -37,8 +37,7 @@ void startFileDialogAt(QFileDialog &dialog, const QString &path, bool isFile) {
         // Selected, so that a name typed straight away takes its place.
         name->setText(isFile ? path : QString());
         name->selectAll();
-    }
-    else if (isFile)
+    } else if (isFile)
         dialog.selectFile(path);
 }
 
