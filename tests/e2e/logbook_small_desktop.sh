@@ -32,7 +32,11 @@ read -r cx cy cw ch < <(client)
 check "it is shorter than the panel's bottom edge ($ch < 564)" test "$ch" -lt 564
 
 click_at $((cx + LIST_X)) $((cy + LIST_Y)) # the log
-back_shows() { [[ $(pixel $((cx + TERUG_X)) $((cy + TERUG_Y))) != "$(pixel $((cx + 5)) $((cy + TERUG_Y)))" ]]; }
+back_shows() { # the back button's olive face, where the parchment is light
+    local rgb
+    rgb=$(pixel $((cx + TERUG_X)) $((cy + TERUG_Y)))
+    [[ -n $rgb ]] && ((16#${rgb:4:2} < 100))
+}
 check "the log opens" wait_for 10 back_shows
 
 header() { import -window root -crop 500x60+$((cx + 50))+$((cy + 60)) +repage "$WORK/$1.png"; }
