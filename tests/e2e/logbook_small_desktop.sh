@@ -81,4 +81,5 @@ check "restored, the window's frame lies within the work area" wait_for 10 frame
 read -r x y w h < <(client)
 echo "restored: client ${w}x$h at $x,$y; frame $(xprop -id "$id" _NET_FRAME_EXTENTS);" \
     "work area $(xprop -root _NET_WORKAREA | cut -d' ' -f3-6)"
+import -window root "$BUILD_DIR/screenshot-small-desktop-800x600.png" 2>/dev/null
 e2e_finish
