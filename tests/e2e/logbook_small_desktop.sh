@@ -64,7 +64,10 @@ check "leaving the log" test -f "$WORK/Logboek/sanne.log"
 jobs_before=$(find "$spool" -name 'd*-001' | wc -l)
 click_at $((cx + AFDRUKKEN_X)) "$buttons_y"
 new_job() { [[ $(find "$spool" -name 'd*-001' | wc -l) -gt $jobs_before ]]; }
-check "the print button is reached: it prints the log" wait_for 30 new_job
+if ! wait_for 30 new_job; then
+    echo "no job; the windows shown:" $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)
+fi
+check "the print button is reached: it prints the log" new_job
 
 # Restored, the frame (the client and the frame's extents) lies within the work area.
 wmctrl -i -r "$id" -b remove,maximized_vert,maximized_horz
