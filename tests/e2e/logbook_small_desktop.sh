@@ -28,7 +28,7 @@ fills_work_area() {
     ((h > area - 40))
 }
 check "the maximised window takes the height the task bar leaves" wait_for 10 fills_work_area
-read -r cx cy cw ch < <(client)
+read -r cx cy _ ch < <(client)
 check "it is shorter than the panel's bottom edge ($ch < 564)" test "$ch" -lt 564
 
 click_at $((cx + LIST_X)) $((cy + LIST_Y)) # the log
@@ -65,7 +65,8 @@ jobs_before=$(find "$spool" -name 'd*-001' | wc -l)
 click_at $((cx + AFDRUKKEN_X)) "$buttons_y"
 new_job() { [[ $(find "$spool" -name 'd*-001' | wc -l) -gt $jobs_before ]]; }
 if ! wait_for 30 new_job; then
-    echo "no job; the windows shown:" $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)
+    echo "no job; the windows shown: $(xdotool search --onlyvisible --name . getwindowname %@ |
+        tr '\n' ';')"
 fi
 check "the print button is reached: it prints the log" new_job
 
