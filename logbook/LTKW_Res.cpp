@@ -364,10 +364,15 @@ void TLog1::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
+    // From maximised to restored; any other change of state ends it.
     const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-    fitOnRestore_ =
-        change->oldState().testFlag(Qt::WindowMaximized) && windowState() == Qt::WindowNoState;
+    fitOnRestore_ = change->oldState().testFlag(Qt::WindowMaximized) && restored();
     fitRestoredFrame();
+}
+
+bool TLog1::restored() const {
+    return (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) ==
+           Qt::WindowNoState;
 }
 
 void TLog1::fitRestoredFrame() {
@@ -379,7 +384,7 @@ void TLog1::fitRestoredFrame() {
     // restores, so this is tried on each of them; it mends only what a user cannot do and
     // could not mend: a title bar above the work area, a frame larger than it.
     const QScreen *s = screen();
-    if (!fitOnRestore_ || windowState() != Qt::WindowNoState || s == nullptr)
+    if (!fitOnRestore_ || !restored() || s == nullptr)
         return;
     const QRect area = s->availableGeometry();
     const QRect frame = frameGeometry();

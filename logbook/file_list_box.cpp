@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileSystemWatcher>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cerrno>
@@ -53,6 +56,22 @@ class NameDelegate : public QStyledItemDelegate {
     }
 
     static constexpr int kRowHeight = 16;
+
+    // A name cut off at the list's right edge shows whole as its tooltip.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override {
+        if (event == nullptr || view == nullptr || event->type() != QEvent::ToolTip ||
+            !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString name = index.data(Qt::DisplayRole).toString();
+        const int shown =
+            std::min(option.rect.right() + 1, view->viewport()->width()) - option.rect.left();
+        if (QFontMetrics(option.font).horizontalAdvance(name) > shown - kTextLeft)
+            QToolTip::showText(event->globalPos(), name, view->viewport(), option.rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
 
   private:
     static constexpr int kTextLeft = 2;

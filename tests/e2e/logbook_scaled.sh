@@ -28,7 +28,11 @@ print_button_there() {
 read -r x y < <(scaled "$LIST_X" "$LIST_Y")
 click_at "$x" "$y" # the log
 read -r x y < <(scaled "$TERUG_X" "$TERUG_Y")
-back_shows() { [[ $(pixel "$x" "$y") != "$(pixel 5 "$y")" ]]; }
+back_shows() { # the back button's olive face, where the parchment is light
+    local rgb
+    rgb=$(pixel "$x" "$y")
+    [[ -n $rgb ]] && ((16#${rgb:4:2} < 100))
+}
 check "the log opens" wait_for 10 back_shows
 no_print_button_there() { ! print_button_there; }
 check "before scrolling the print button is not where scrolling brings it" no_print_button_there

@@ -28,11 +28,15 @@ fills_work_area() {
     ((h > area - 40))
 }
 check "the maximised window takes the height the task bar leaves" wait_for 10 fills_work_area
-read -r cx cy cw ch < <(client)
+read -r cx cy _ ch < <(client)
 check "it is shorter than the panel's bottom edge ($ch < 564)" test "$ch" -lt 564
 
 click_at $((cx + LIST_X)) $((cy + LIST_Y)) # the log
-back_shows() { [[ $(pixel $((cx + TERUG_X)) $((cy + TERUG_Y))) != "$(pixel $((cx + 5)) $((cy + TERUG_Y)))" ]]; }
+back_shows() { # the back button's olive face, where the parchment is light
+    local rgb
+    rgb=$(pixel $((cx + TERUG_X)) $((cy + TERUG_Y)))
+    [[ -n $rgb ]] && ((16#${rgb:4:2} < 100))
+}
 check "the log opens" wait_for 10 back_shows
 
 header() { import -window root -crop 500x60+$((cx + 50))+$((cy + 60)) +repage "$WORK/$1.png"; }
@@ -60,7 +64,11 @@ check "leaving the log" test -f "$WORK/Logboek/sanne.log"
 jobs_before=$(find "$spool" -name 'd*-001' | wc -l)
 click_at $((cx + AFDRUKKEN_X)) "$buttons_y"
 new_job() { [[ $(find "$spool" -name 'd*-001' | wc -l) -gt $jobs_before ]]; }
-check "the print button is reached: it prints the log" wait_for 30 new_job
+if ! wait_for 30 new_job; then
+    echo "no job; the windows shown: $(xdotool search --onlyvisible --name . getwindowname %@ |
+        tr '\n' ';')"
+fi
+check "the print button is reached: it prints the log" new_job
 
 # Restored, the frame (the client and the frame's extents) lies within the work area.
 wmctrl -i -r "$id" -b remove,maximized_vert,maximized_horz
@@ -77,4 +85,5 @@ check "restored, the window's frame lies within the work area" wait_for 10 frame
 read -r x y w h < <(client)
 echo "restored: client ${w}x$h at $x,$y; frame $(xprop -id "$id" _NET_FRAME_EXTENTS);" \
     "work area $(xprop -root _NET_WORKAREA | cut -d' ' -f3-6)"
+import -window root "$BUILD_DIR/screenshot-small-desktop-800x600.png" 2>/dev/null
 e2e_finish

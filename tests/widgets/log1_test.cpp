@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -681,6 +683,32 @@ TEST(LogWindow, AScreenReaderPressesEachImageButton) {
         QAccessible::queryAccessibleInterface(button(*v.w, "Stop"))->actionInterface();
     ASSERT_NE(stop, nullptr);
     EXPECT_TRUE(endsTheProgram([&] { stop->doAction(QAccessibleActionInterface::pressAction()); }));
+}
+
+} // namespace
+
+namespace {
+
+// A name too long for the list shows whole as the entry's tooltip; one that fits shows none.
+TEST(FileList, ACutOffNameShowsWholeAsItsTooltip) {
+    const QString longName =
+        QStringLiteral("een-heel-lang-logboek-van-de-leerling-uit-groep-acht-2026-12-01.log");
+    const Viewer v(Logs{{"a.log", "een"}, {longName, "twee"}});
+    TFileListBox *list = fileList(*v.w);
+    ASSERT_EQ(v.listed(), (QStringList{"a.log", longName}));
+    ASSERT_GT(list->fontMetrics().horizontalAdvance(longName), list->viewport()->width());
+    const auto askAt = [&](int row) {
+        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+    };
+    askAt(0);
+    EXPECT_FALSE(QToolTip::isVisible());
+    askAt(1);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), longName);
+    askAt(0); // the tooltip goes (after a moment, as Qt's tooltips go)
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
 }
 
 } // namespace

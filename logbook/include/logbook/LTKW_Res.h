@@ -79,6 +79,7 @@ class TLog1 : public QWidget {
     void listClicked();
     void followScreen();
     void nameMemo();
+    [[nodiscard]] bool restored() const; // neither maximised, minimised nor full screen
     void fitRestoredFrame();
     // The shown log followed as it changes on disk.
     void watchShownLog();
