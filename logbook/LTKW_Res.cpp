@@ -321,14 +321,16 @@ void TLog1::FormCreate() {
 }
 
 void TLog1::FormResize() {
-    if (const QScreen *s = screen())
-        Frame1->resize(s->geometry().size());
     // Every control lies within the panels' far edges: a bar shows where they do not fit what
     // the window shows, so that each can be scrolled to (at the stored layout the window
     // needs 594 x 564, not only the panel's 537 x 461). A shown bar takes room from the other
     // direction.
     const QRect panels = Panel1->geometry().united(Panel3->geometry());
     const QSize farEdge(panels.right() + 1, panels.bottom() + 1);
+    // The background as large as the screen, and on a screen smaller than the panels' far
+    // edges as large as those, so that nothing bare shows when scrolled to the end.
+    if (const QScreen *s = screen())
+        Frame1->resize(s->geometry().size().expandedTo(farEdge));
     const QSize room = scroller_->size();
     const int bar = scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
     bool horizontal = room.width() < farEdge.width();

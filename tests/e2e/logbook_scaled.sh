@@ -42,6 +42,15 @@ xdotool mousemove "$x" "$y" click --repeat 5 --delay 50 5
 check "the wheel over the background scrolls the window to the print button" \
     wait_for 10 print_button_there
 
+# Scrolled to the end, the background reaches the window's bottom: the screen's last rows, below
+# the panel, are parchment (red well above blue), not the bare grey of a window without it.
+parchment_at_the_bottom() {
+    local rgb
+    rgb=$(pixel 30 765)
+    [[ -n $rgb ]] && ((16#${rgb:0:2} - 16#${rgb:4:2} > 40))
+}
+check "and the background reaches the bottom" parchment_at_the_bottom
+
 jobs_before=$(find "$spool" -name 'd*-001' | wc -l)
 click_at "$print_x" "$print_y"
 new_job() { [[ $(find "$spool" -name 'd*-001' | wc -l) -gt $jobs_before ]]; }
