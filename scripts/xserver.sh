@@ -2,7 +2,9 @@
 ltkw_start_xserver() {
     local fdfile
     fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${LTKW_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fdfile" 2>/dev/null &
+    # -noreset: the server stays up when its last client goes, so a program started right after
+    # another ended never meets a server in the middle of a reset, which refuses it.
+    Xvfb -displayfd 3 -screen 0 "${LTKW_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$fdfile" 2>/dev/null &
     LTKW_XVFB_PID=$!
     # Up to 30 s: a loaded machine takes a few seconds.
     for _ in $(seq 600); do
