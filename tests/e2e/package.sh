@@ -48,11 +48,11 @@ fi
 installed_before=$(dpkg-query -W -f='${Status}' letterkwast 2>/dev/null)
 uninstall() {
     [[ $installed_before == *" installed" ]] ||
-        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq letterkwast >/dev/null 2>&1
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y -qq letterkwast >/dev/null 2>&1
 }
 on_exit uninstall
 check "the package installs with apt" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "$deb"
+    apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "$deb"
 game=/var/games/letterkwast
 check "with the game's folder and an empty log folder that every player can write" bash -c \
     "[[ -d $game && \$(stat -c %a $game/Logboek) == 1777 ]]"
