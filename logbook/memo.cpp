@@ -158,8 +158,7 @@ void Memo::startReading(LogFile &log, std::size_t bytes) {
 }
 
 std::string Memo::firstBytes(LogFile &log, std::size_t end) {
-    constexpr std::size_t kCompared = 4096;
-    return log.bytesFrom(0, std::min(end, kCompared));
+    return log.bytesFrom(0, std::min(end, kFirstBlock));
 }
 
 std::string Memo::lastBytes(LogFile &log, std::size_t end) {
@@ -227,7 +226,8 @@ Memo::Followed Memo::follow(LogFile &log) {
     reading_->bytes += skipped + added.size();
     reading_->ended = ends;
     reading_->lastBytes = lastBytes(log, reading_->bytes);
-    reading_->firstBytes = firstBytes(log, reading_->bytes);
+    if (reading_->firstBytes.size() < kFirstBlock) // once whole, what was added is past it
+        reading_->firstBytes = firstBytes(log, reading_->bytes);
     loaded_ = reading_->examiner.facts();
     if (piece.empty())
         return Followed::Nothing;

@@ -93,6 +93,8 @@ class Memo : public QPlainTextEdit {
     };
     void startReading(LogFile &log, std::size_t bytes);
     [[nodiscard]] static std::string lastBytes(LogFile &log, std::size_t end);
+    // The first block of the text (all of it while it is shorter), compared at each change.
+    static constexpr std::size_t kFirstBlock = 4096;
     [[nodiscard]] static std::string firstBytes(LogFile &log, std::size_t end);
     std::optional<Reading> reading_;
     // The document that may hold marks: set by every way a mark comes into one (loading a log
