@@ -149,6 +149,10 @@ click_at() { # click_at X Y [BUTTON]
 }
 
 window_exists() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+viewer_alive() { kill -0 "$APP_PID" 2>/dev/null; } # the program start_program started
+# The print jobs that the scheduler whose spool folder is $spool has kept, each one's document.
+jobs_in_spool() { find "$spool" -maxdepth 1 -name 'd*-001' 2>/dev/null | wc -l; }
+more_jobs_than() { [[ $(jobs_in_spool) -gt $1 ]]; }
 # Whether the window with the keyboard focus is named as the pattern says: keys typed now reach it.
 window_focused() { xdotool getwindowfocus getwindowname 2>/dev/null | grep -q -- "$1"; }
 

@@ -8,7 +8,6 @@ source "$(dirname "$0")/lib.sh"
 clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 error_box() { xdotool search --onlyvisible --name '^LTKW_LOG$' 2>/dev/null | head -n1; }
 snapshot() { (cd "$WORK" && find . -path ./snap -prune -o -type f -print0 | sort -z | xargs -0 -r sha256sum) 2>/dev/null; }
-viewer_alive() { kill -0 "$APP_PID" 2>/dev/null; }
 showing_content() { content_view_shown; }
 showing_list() { ! content_view_shown; }
 

@@ -16,8 +16,6 @@ start_program "$BIN/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
 id=$(xdotool search --onlyvisible --name '^Letterkwast Kiem - Logboek$' | head -n1)
 xdotool windowactivate --sync "$id"
 WINDOW=$id
-jobs_in_spool() { ls "$spool"/d*-001 2>/dev/null | wc -l; }
-more_jobs_than() { [[ $(jobs_in_spool) -gt $1 ]]; }
 
 # The list has the focus at the start: Down opens the first log.
 xdotool key Down

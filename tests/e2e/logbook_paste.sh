@@ -12,7 +12,6 @@ start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 click_at $LIST_X $LIST_Y # open the log
 check "the log opens" wait_for 20 content_view_shown
 click_at $MEMO_X $MEMO_Y
-viewer_alive() { kill -0 "$APP_PID" 2>/dev/null; }
 viewer_windows() { # viewer_windows COUNT: the viewer shows that many windows
     [[ $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l) == "$1" ]]
 }

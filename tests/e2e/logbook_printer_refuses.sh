@@ -13,9 +13,6 @@ socket=$("$SOURCE_DIR/scripts/private-cups.sh" start "$own") || {
 on_exit "'$SOURCE_DIR/scripts/private-cups.sh' stop '$own'; rm -rf '$own'"
 export CUPS_SERVER=$socket
 
-jobs_in_spool() { find "$spool" -maxdepth 1 -name 'd*-001' | wc -l; }
-more_jobs_than() { [[ $(jobs_in_spool) -gt $1 ]]; }
-viewer_alive() { kill -0 "$APP_PID" 2>/dev/null; }
 
 mkdir -p "$WORK/Logboek"
 printf 'regel een\r\nregel twee\r\n' > "$WORK/Logboek/a.log"

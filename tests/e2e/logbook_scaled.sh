@@ -51,9 +51,8 @@ parchment_at_the_bottom() {
 }
 check "and the background reaches the bottom" parchment_at_the_bottom
 
-jobs_before=$(find "$spool" -name 'd*-001' | wc -l)
+jobs_before=$(jobs_in_spool)
 click_at "$print_x" "$print_y"
-new_job() { [[ $(find "$spool" -name 'd*-001' | wc -l) -gt $jobs_before ]]; }
-check "the print button, reached by scrolling, prints the log" wait_for 30 new_job
+check "the print button, reached by scrolling, prints the log" wait_for 30 more_jobs_than "$jobs_before"
 import -window root "$BUILD_DIR/screenshot-scaled-1366x768.png" 2>/dev/null
 e2e_finish

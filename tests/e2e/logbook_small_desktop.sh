@@ -61,14 +61,13 @@ xdotool key Escape # No
 check "and closes" wait_for 10 gone '^Verwijderen van gegevens$'
 check "leaving the log" test -f "$WORK/Logboek/sanne.log"
 
-jobs_before=$(find "$spool" -name 'd*-001' | wc -l)
+jobs_before=$(jobs_in_spool)
 click_at $((cx + AFDRUKKEN_X)) "$buttons_y"
-new_job() { [[ $(find "$spool" -name 'd*-001' | wc -l) -gt $jobs_before ]]; }
-if ! wait_for 30 new_job; then
+if ! wait_for 30 more_jobs_than "$jobs_before"; then
     echo "no job; the windows shown: $(xdotool search --onlyvisible --name . getwindowname %@ |
         tr '\n' ';')"
 fi
-check "the print button is reached: it prints the log" new_job
+check "the print button is reached: it prints the log" more_jobs_than "$jobs_before"
 
 # Restored, the frame (the client and the frame's extents) lies within the work area.
 wmctrl -i -r "$id" -b remove,maximized_vert,maximized_horz
