@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
+# shellcheck disable=SC2119 # what building and running need, no more
 ltkw_install
 ltkw_build
 
@@ -22,17 +23,22 @@ if [[ -n ${DISPLAY:-} ]]; then
 fi
 
 source scripts/xserver.sh
-ltkw_start_xserver
+ltkw_start_xserver || exit 1
 trap ltkw_stop_xserver EXIT
+# Waits up to 30 s for a window whose name matches (a loaded machine takes a few seconds).
+shown() { # shown NAME_REGEX WHAT
+    timeout 30 xdotool search --sync --onlyvisible --name "$1" >/dev/null ||
+        { echo "run.sh: $2 showed no window within 30 s" >&2; return 1; }
+}
 # A coloured desktop behind the program, so a shaped window shows its outline.
 build/bin/ltkw_backdrop >/dev/null &
 backdrop=$!
-xdotool search --sync --onlyvisible --name '^backdrop$' >/dev/null
+shown '^backdrop$' "the backdrop"
 (cd examples && exec "$binary") &
 app=$!
 window_name='Letterkwast Kiem - Logboek'
 [[ $program == Letterkwast ]] && window_name='^Letterkwast$'
-xdotool search --sync --onlyvisible --name "$window_name" >/dev/null
+shown "$window_name" "$program"
 sleep 1
 import -window root "$shot"
 kill "$app" "$backdrop" 2>/dev/null || true

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up this machine (missing packages, build) and runs every test: the normal build's tests
+# Sets up this machine (missing packages, build), checks the format of the C++ files and the shell
+# scripts, and runs every test: the normal build's tests
 # (unit, widget, end-to-end with Xvfb and a private CUPS), the unit, widget and print tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the core tests with the portable vector code, and
 # each fuzz target over its corpus.
@@ -18,6 +19,9 @@ trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 echo "== format"
 scripts/check-format.sh
+
+echo "== shell scripts"
+scripts/check-scripts.sh
 
 echo "== tests"
 (cd build && ctest --output-on-failure --timeout 600 -j "$(nproc)")

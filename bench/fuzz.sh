@@ -21,7 +21,7 @@ for target in regionstream memo; do
     QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
         build-fuzz/bin/fuzz_$target "${limit[@]}" "${dict[@]}" -max_len=65536 "$work" 2>"$work.log" ||
         { tail -n 40 "$work.log"; echo "fuzz_$target found a failure (inputs in $work)"; exit 1; }
-    echo "fuzz_$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work.log"), corpus $(ls "$work" | wc -l) inputs"
+    echo "fuzz_$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work.log"), corpus $(find "$work" -mindepth 1 -maxdepth 1 | wc -l) inputs"
     rm -rf "$work" "$work.log"
 done
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"

@@ -32,7 +32,8 @@ if [[ $keys != - ]]; then
     sleep 0.5
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     from=$(now_ms)
-    xdotool key $keys
+    read -ra key_list <<<"$keys" # one or more keys, as xdotool names them
+    xdotool key "${key_list[@]}"
 fi
 last=$(cpu_ns "$pid") last_change=$(now_ms) quiet_since=$(now_ms)
 while (($(now_ms) - quiet_since < 300)); do

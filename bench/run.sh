@@ -14,7 +14,7 @@ bin=$PWD/build/bin
 data=$(mktemp -d)
 cleanup() {
     scripts/private-cups.sh stop "$data/cups" || true
-    [[ -n ${backdrop_pid:-} ]] && kill "$backdrop_pid" 2>/dev/null || true
+    if [[ -n ${backdrop_pid:-} ]]; then kill "$backdrop_pid" 2>/dev/null || true; fi
     ltkw_stop_xserver
     rm -rf "$data"
 }
@@ -39,12 +39,14 @@ ln "$data/Logboek/groot.log" "$data/huge/Logboek/groot.log"
 head -c 10485760 "$data/Logboek/groot.log" > "$data/ten/Logboek/tien.log"
 head -n 200 "$data/Logboek/groot.log" > "$data/small/Logboek/klein.log"
 cp examples/Logboek/*.log "$data/start/Logboek/"
+# shellcheck disable=SC2016 # $PWD is the game's, where it runs
 printf '#!/bin/sh\n: > "$PWD/game-started"\n' > "$data/start/kwastgame.exe"
 chmod +x "$data/start/kwastgame.exe"
 # A Windows game (it starts with "MZ") and a stand-in wine on PATH that notes it was started:
 # the launcher's own time to hand the game to wine, asking the desktop for its association first.
 mkdir -p "$data/windows" "$data/windows-bin"
 printf 'MZ\220\0' > "$data/windows/kwastgame.exe"
+# shellcheck disable=SC2016
 printf '#!/bin/sh\n: > "$PWD/game-started"\n' > "$data/windows-bin/wine"
 chmod +x "$data/windows-bin/wine"
 
@@ -67,7 +69,7 @@ fastest_ms() {
 # The fastest of three in-process runs, with large pages as LTKW_LOG starts it: its milliseconds
 # in INPROC_MS and its peak MiB in INPROC_MIB. A run that fails ends the table with its message.
 inproc() {
-    INPROC_MS= INPROC_MIB=
+    INPROC_MS='' INPROC_MIB=''
     local out secs mib ms
     for _ in 1 2 3; do
         if ! out=$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
@@ -105,8 +107,9 @@ read -r ten_cpu ten_ms _ < <(median_of_5 bench/open_to_idle.sh "$data/ten" \
     'Letterkwast Kiem - Logboek' Down -- "$bin/LTKW_LOG")
 read -r gten_cpu gten_ms _ < <(median_of_5 env HOME="$data/home" bench/open_to_idle.sh \
     "$data/ten" glogg - -- glogg "$data/ten/Logboek/tien.log")
-row "viewer: start, key, 10 MB log shown, idle (median of 5)" "$ten_cpu ms CPU" "-" \
-    "glogg: $gten_cpu ms CPU" "$(ratio "$ten_cpu" "$gten_cpu")"
+row "viewer: start, key, 10 MB log shown, idle (median of 5)" \
+    "$ten_cpu ms CPU, $ten_ms ms from the key" "-" \
+    "glogg: $gten_cpu ms CPU, $gten_ms ms from its start" "$(ratio "$ten_cpu" "$gten_cpu")"
 
 echo "Loading, saving, listing, printing..." >&2
 inproc load "$data/Logboek/groot.log"
@@ -128,7 +131,7 @@ row "save a 100 MB log again" "$save_ms ms, $save_mib MiB peak" "1000 ms" "cp: $
 inproc list "$data/many"
 list_ms=$INPROC_MS list_mib=$INPROC_MIB
 ls_ms=$(fastest_ms ls -f "$data/many")
-row "list a folder of 10,000 logs" "$list_ms ms" "150 ms" "ls -f: $ls_ms ms" "$(ratio "$list_ms" "$ls_ms")"
+row "list a folder of 10,000 logs" "$list_ms ms, $list_mib MiB peak" "150 ms" "ls -f: $ls_ms ms" "$(ratio "$list_ms" "$ls_ms")"
 
 echo "Finding, following the log folder..." >&2
 found=$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
@@ -154,7 +157,8 @@ row "the shown 100 MB log follows its file: one line added, CPU until it shows" 
 
 inproc print "$data/Logboek/print.log"
 print_ms=$INPROC_MS print_mib=$INPROC_MIB
-job=$(ls -t "$data/cups/spool"/d*-001 | head -n1)
+job=$(find "$data/cups/spool" -maxdepth 1 -name 'd*-001' -printf '%T@ %p\n' | sort -n | tail -n1 |
+    cut -d' ' -f2-)
 lp_ms=$(fastest_ms lp "$job")
 pages=$(pdfinfo "$job" | awk '/^Pages:/ { print $2 }')
 row "print 100,000 lines ($pages pages) into CUPS" "$print_ms ms, $print_mib MiB peak" "5000 ms, 300 MiB" "lp of its PDF: $lp_ms ms" "$(ratio "$print_ms" "$lp_ms")"

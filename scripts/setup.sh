@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by run.sh, test.sh and bench/run.sh; defines, and does nothing by itself:
 #   ltkw_install [PACKAGE...]  installs what this Debian 12 machine lacks of the packages that
 #                              building and running need and of the ones named (test.sh names
@@ -18,14 +19,15 @@ LTKW_PACKAGES=(
 )
 # What the tests add (test.sh): a desktop session (IceWM with its task bar, gio, wmctrl), the
 # clipboard, a private CUPS, PDF text, clang with libFuzzer and the sanitizers' runtime, valgrind,
-# the package checks, Wayland, the formatter, wine with a compiler of Windows programs for the real
+# the package checks, Wayland, the formatter and the shell scripts' checker, wine with a compiler of Windows programs for the real
 # game's kind, ext4 for a second file system in the trash tests, and a screen reader's view
 # (AT-SPI on a D-Bus session).
+# shellcheck disable=SC2034 # used by the scripts that source this
 LTKW_TEST_PACKAGES=(
     x11-utils xclip icewm wmctrl libglib2.0-bin
     cups-daemon cups-client cups-bsd poppler-utils
     clang libclang-rt-14-dev libfuzzer-14-dev clang-format
-    valgrind hyperfine
+    valgrind hyperfine shellcheck
     dpkg-dev lintian desktop-file-utils appstream
     weston qt6-wayland
     wine gcc-mingw-w64-x86-64 e2fsprogs
@@ -43,7 +45,7 @@ ltkw_install() {
     local missing
     missing=$(ltkw_missing_packages "${LTKW_PACKAGES[@]}" "$@")
     [[ -z $missing ]] && return 0
-    echo "Installing: $(echo $missing)"
+    echo "Installing: ${missing//$'\n'/ }"
     local sudo=()
     [[ $(id -u) != 0 ]] && sudo=(sudo)
     export DEBIAN_FRONTEND=noninteractive

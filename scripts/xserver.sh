@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced: a private Xvfb on a free display number, for tests and screenshots.
 ltkw_start_xserver() {
     local fdfile
@@ -12,7 +13,8 @@ ltkw_start_xserver() {
         kill -0 "$LTKW_XVFB_PID" 2>/dev/null || break
         sleep 0.05
     done
-    export DISPLAY=:$(head -n1 "$fdfile")
+    DISPLAY=:$(head -n1 "$fdfile")
+    export DISPLAY
     rm -f "$fdfile"
     if [[ $DISPLAY == : ]]; then
         if kill -0 "$LTKW_XVFB_PID" 2>/dev/null; then
@@ -26,7 +28,7 @@ ltkw_start_xserver() {
 
 # Stops the X server, and removes the runtime folder made below.
 ltkw_stop_xserver() {
-    [[ -n ${LTKW_XVFB_PID:-} ]] && kill "$LTKW_XVFB_PID" 2>/dev/null || true
+    if [[ -n ${LTKW_XVFB_PID:-} ]]; then kill "$LTKW_XVFB_PID" 2>/dev/null || true; fi
     wait "${LTKW_XVFB_PID:-}" 2>/dev/null || true
     LTKW_XVFB_PID=
     if [[ -n ${LTKW_OWN_RUNTIME_DIR:-} && -d $LTKW_OWN_RUNTIME_DIR ]]; then

@@ -5,12 +5,12 @@
 # bar ends each program.
 source "$(dirname "$0")/lib.sh"
 
-check "the desktop session starts" start_desktop
+require "the desktop session starts" start_desktop
 
 mkdir -p "$WORK/Logboek"
 for i in $(seq 1 300); do printf 'Oefening %d: letterkwast - goed\r\n' "$i"; done >"$WORK/Logboek/lang.log"
-start_program "$BIN/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
-id=$(xdotool search --onlyvisible --name '^Letterkwast Kiem - Logboek$' | head -n1)
+require "the viewer starts" start_program "$BIN/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
+id=$(window_id '^Letterkwast Kiem - Logboek$')
 maximised() { xprop -id "$id" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
 check "the viewer opens maximised" wait_for 20 maximised
 sleep 0.5
@@ -46,11 +46,11 @@ check "the viewer's class is its menu entry's StartupWMClass" bash -c \
     "xprop -id $id WM_CLASS | grep -q '\"LTKW_LOG\", \"LTKW_LOG\"' &&
      grep -qx 'StartupWMClass=LTKW_LOG' '$BUILD_DIR/dist/nl.letterkwast.Logboek.desktop'"
 wmctrl -i -c "$id" # the task bar's close
-check "closed from the task bar, the viewer ends" wait_for 20 bash -c "! kill -0 $APP_PID 2>/dev/null"
+check "closed from the task bar, the viewer ends" wait_for 20 program_ended
 end_program
 
-start_program "$BIN/Letterkwast" '^Letterkwast$'
-splash=$(xdotool search --onlyvisible --name '^Letterkwast$' | head -n1)
+require "the launcher starts" start_program "$BIN/Letterkwast" '^Letterkwast$'
+splash=$(window_id '^Letterkwast$')
 check "task bars name the splash Letterkwast" bash -c \
     "xprop -id $splash _NET_WM_NAME | grep -qx '_NET_WM_NAME(UTF8_STRING) = \"Letterkwast\"'"
 check "and so does the window list" bash -c "wmctrl -l | grep -q ' Letterkwast\$'"
@@ -58,6 +58,6 @@ check "the splash's class is its menu entry's StartupWMClass" bash -c \
     "xprop -id $splash WM_CLASS | grep -q '\"Letterkwast\", \"Letterkwast\"' &&
      grep -qx 'StartupWMClass=Letterkwast' '$BUILD_DIR/dist/nl.letterkwast.Letterkwast.desktop'"
 wmctrl -i -c "$splash"
-check "closed from the task bar, the launcher ends" wait_for 20 bash -c "! kill -0 $APP_PID 2>/dev/null"
+check "closed from the task bar, the launcher ends" wait_for 20 program_ended
 end_program
 e2e_finish

@@ -5,7 +5,7 @@ LTKW_SCREEN=2560x2048x24
 source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/Logboek"
-start_program QT_SCALE_FACTOR=2 "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+require "the viewer starts" start_program QT_SCALE_FACTOR=2 "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 assets=$SOURCE_DIR/assets/logbook
 stop_is_2x() {

@@ -20,7 +20,7 @@ mv "$WORK/stage/opt/lk" "$WORK/moved"
 rm -rf "$WORK/stage"
 mkdir -p "$WORK/Logboek"
 printf 'Speler: Sanne\r\n' >"$WORK/Logboek/sanne.log"
-start_program "$WORK/moved/bin/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
+require "the viewer starts" start_program "$WORK/moved/bin/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
 check "the moved LTKW_LOG starts the viewer" window_exists '^Letterkwast Kiem - Logboek$'
 check "which runs as ltkw-log-viewer" bash -c "[[ \$(ps -o comm= -p $APP_PID) == ltkw-log-viewe* ]]"
 e2e_finish

@@ -2,7 +2,7 @@
 # Without any kwastgame.exe the splash still shows, and the launcher says nothing.
 source "$(dirname "$0")/lib.sh"
 export PATH=/usr/bin:/bin # no kwastgame.exe anywhere on it
-start_program "$BIN/Letterkwast" '^Letterkwast$'
+require "the launcher starts" start_program "$BIN/Letterkwast" '^Letterkwast$'
 check "the splash shows" window_exists '^Letterkwast$'
 # A message would come while the splash is shown; a second look after a moment sees it too.
 sleep 1

@@ -12,9 +12,9 @@ chmod +x "$WORK/kwastgame.exe"
 "$BIN/ltkw_backdrop" > "$WORK/backdrop-clicks" &
 backdrop=$!
 on_exit "kill $backdrop 2>/dev/null; wait $backdrop 2>/dev/null"
-xdotool search --sync --onlyvisible --name '^backdrop$' >/dev/null
-start_program "$BIN/Letterkwast" '^Letterkwast$'
-id=$(xdotool search --onlyvisible --name '^Letterkwast$' | head -n1)
+require "the backdrop shows" wait_for "$START_BOUND" window_exists '^backdrop$'
+require "the launcher starts" start_program "$BIN/Letterkwast" '^Letterkwast$'
+id=$(window_id '^Letterkwast$')
 geometry() { xdotool getwindowgeometry --shell "$id" | sed -n "s/^$1=//p"; }
 centred() { test "$(geometry X),$(geometry Y)" = "442,360"; }
 check "centred at ((1280-395)/2, (1024-303)/2)" wait_for 20 centred

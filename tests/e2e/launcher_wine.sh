@@ -34,7 +34,7 @@ started_with() {
     check "mode $1, $2: the game started in the working folder with no arguments ($noted)" \
         test "$noted" = "started in Z:${WORK//\//\\} with 0 arguments"
     local id pid
-    id=$(xdotool search --onlyvisible --name '^Kwastgame$' | head -n1)
+    id=$(window_id '^Kwastgame$')
     pid=$(xdotool getwindowpid "$id" 2>/dev/null)
     launched_by=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | sed -n 's/^GIO_LAUNCHED_DESKTOP_FILE=//p')
     stop_wine
@@ -46,7 +46,7 @@ check "mode 755: not through an association" test -z "$launched_by"
 started_with 644 "wine on PATH"
 check "mode 644: not through an association" test -z "$launched_by"
 
-check "the desktop session starts" start_desktop
+require "the desktop session starts" start_desktop
 started_with 644 "on a desktop"
 started_with 755 "on a desktop"
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the end-to-end tests: a private X server, a scratch folder, checks. Whatever a
 # script starts or makes, through these helpers or handed to on_exit, is stopped and removed when
 # it exits, however it exits. BIN (the built programs) and SOURCE_DIR come from ctest.
@@ -18,7 +19,16 @@ export HOME=$SCRATCH/home
 OUT=$SCRATCH/program.out
 mkdir -p "$WORK" "$HOME"
 
-on_exit() { exit_steps+=("$*"); } # on_exit COMMAND...: run when the script exits
+# on_exit COMMAND...: runs COMMAND when the script exits, after the steps handed over later
+# (last in, first out: a folder mounted after another is unmounted before it). A subshell's
+# steps would be lost with the subshell, so one is refused there.
+on_exit() {
+    if ((BASH_SUBSHELL > 0)); then
+        echo "on_exit called in a subshell, where its step would never run: $*" >&2
+        return 1
+    fi
+    exit_steps=("$*" "${exit_steps[@]}")
+}
 
 e2e_cleanup() {
     local step
@@ -45,6 +55,12 @@ check() { # check "what" command...
     fi
 }
 
+# A check that what follows needs: where it fails, the script ends there, instead of piling
+# up failures that only repeat it.
+require() { # require "what" command...
+    check "$@" || e2e_finish
+}
+
 # Ends the script with the count of its checks; the exit trap cleans up.
 e2e_finish() {
     echo "$((checks - failures)) passed, $failures failed"
@@ -54,10 +70,13 @@ e2e_finish() {
 
 # Where the log window's controls are on the private X server, where no window manager moves it:
 # the window's client starts at the screen's top-left corner. Named once for every script.
+# shellcheck disable=SC2034 # used by the scripts that source this
 LIST_X=113 LIST_Y=127 LIST_ROW=16 # the first name in the list, and the height of a row
 MEMO_X=200 MEMO_Y=250             # inside the memo
 TERUG_X=131 TERUG_Y=79
+# shellcheck disable=SC2034
 STOP_X=348 STOP_Y=79
+# shellcheck disable=SC2034
 BUTTONS_Y=532 OPSLAAN_X=148 VERWIJDEREN_X=325 AFDRUKKEN_X=502
 
 # Starts a program in the working folder, with the environment changed as env(1) takes it, and
@@ -122,6 +141,7 @@ stop_wine() { # ends every process of the prefix; wineserver -w waits until they
 # Wine's first start, with the prefix still to make, showed the game's window after 14-19 s on
 # two cores already shared with other builds (load 5-10), 28 s with two busy loops on top; later
 # starts after 3-6 s. Each start is given 120 s, four times the slowest.
+# shellcheck disable=SC2034 # used by the scripts that source this
 GAME_WAIT=120
 
 # The game's kind: a Windows GUI program whose window is titled "Kwastgame", built with mingw.
@@ -149,10 +169,27 @@ click_at() { # click_at X Y [BUTTON]
 }
 
 window_exists() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+window_gone() { ! window_exists "$1"; }
+# The first shown window whose name matches; nothing where none is shown.
+window_id() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+# Gives the keyboard to the first shown window whose name matches, and keys to it when given.
+focus_window() { # focus_window NAME_REGEX [KEYS...]
+    local id
+    id=$(window_id "$1")
+    [[ -n $id ]] || return 1
+    shift
+    xdotool windowfocus --sync "$id" ${1:+key "$@"}
+}
 viewer_alive() { kill -0 "$APP_PID" 2>/dev/null; } # the program start_program started
-# The print jobs that the scheduler whose spool folder is $spool has kept, each one's document.
-jobs_in_spool() { find "$spool" -maxdepth 1 -name 'd*-001' 2>/dev/null | wc -l; }
-more_jobs_than() { [[ $(jobs_in_spool) -gt $1 ]]; }
+program_ended() { ! viewer_alive; }
+# The print jobs that the scheduler whose spool folder is SPOOL has kept, each one's document.
+jobs_in_spool() { find "$1" -maxdepth 1 -name 'd*-001' 2>/dev/null | wc -l; }
+more_jobs_than() { [[ $(jobs_in_spool "$1") -gt $2 ]]; } # more_jobs_than SPOOL COUNT
+# The document of the newest job in SPOOL.
+newest_job() {
+    find "$1" -maxdepth 1 -name 'd*-001' -printf '%T@ %p\n' 2>/dev/null | sort -n | tail -n1 |
+        cut -d' ' -f2-
+}
 # Whether the window with the keyboard focus is named as the pattern says: keys typed now reach it.
 window_focused() { xdotool getwindowfocus getwindowname 2>/dev/null | grep -q -- "$1"; }
 
@@ -196,13 +233,11 @@ START_BOUND=30
 # The text of the viewer's error report (the window titled LTKW_LOG), copied from it as a user
 # can; the report is closed afterwards. Fails when no report opens.
 error_text() {
-    local box
     wait_for 20 window_exists '^LTKW_LOG$' || return 1
-    box=$(xdotool search --onlyvisible --name '^LTKW_LOG$' 2>/dev/null | head -n1)
-    xdotool windowfocus --sync "$box"
+    focus_window '^LTKW_LOG$'
     copied_by ctrl+c
-    xdotool windowfocus --sync "$box" key Return
-    wait_for 20 bash -c "! xdotool search --onlyvisible --name '^LTKW_LOG\$' >/dev/null 2>&1"
+    focus_window '^LTKW_LOG$' Return
+    wait_for 20 window_gone '^LTKW_LOG$'
 }
 
 wait_for() { # wait_for SECONDS command...
@@ -215,4 +250,4 @@ wait_for() { # wait_for SECONDS command...
     "$@"
 }
 
-ltkw_start_xserver
+ltkw_start_xserver || exit 1

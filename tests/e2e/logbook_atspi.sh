@@ -27,7 +27,7 @@ fi
 mkdir -p "$WORK/Logboek"
 printf 'Speler: Sanne\r\nScore: 4 van 5\r\n' >"$WORK/Logboek/2026-12-01.log"
 printf 'Speler: Daan\r\n' >"$WORK/Logboek/2026-12-02.log"
-check "the viewer starts" start_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$BIN/LTKW_LOG" \
+require "the viewer starts" start_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$BIN/LTKW_LOG" \
     '^Letterkwast Kiem - Logboek$'
 
 # The screen reader's side: reads the tree, opens the first log by selecting its entry,
@@ -102,7 +102,7 @@ press = next(i for i in range(action.nActions) if action.getName(i) == "Press")
 print("pressed:", action.doAction(press), flush=True)
 PY
 
-jobs_before=$(jobs_in_spool)
+jobs_before=$(jobs_in_spool "$spool")
 timeout 120 /usr/bin/python3 "$SCRATCH/reader.py" >"$SCRATCH/reader.out" 2>&1
 check "the screen reader went through the window" test $? = 0
 cat "$SCRATCH/reader.out"
@@ -116,7 +116,7 @@ for name in stop terug "opslaan als..." verwijderen afdrukken; do
         read_as "button $name: Press = Indrukken: klikt op de knop"
 done
 check "the press was taken" read_as "pressed: True"
-check "pressing afdrukken through its action prints a job" wait_for 30 more_jobs_than "$jobs_before"
+check "pressing afdrukken through its action prints a job" wait_for 30 more_jobs_than "$spool" "$jobs_before"
 job=$(find "$spool" -name 'd*-001' -newer "$SCRATCH/reader.py" | head -n1)
 check "the job is the opened log" bash -c "pdftotext '$job' - | grep -q 'Score: 4 van 5'"
 e2e_finish

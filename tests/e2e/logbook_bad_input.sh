@@ -6,13 +6,12 @@
 source "$(dirname "$0")/lib.sh"
 
 clip() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
-error_box() { xdotool search --onlyvisible --name '^LTKW_LOG$' 2>/dev/null | head -n1; }
 snapshot() { (cd "$WORK" && find . -path ./snap -prune -o -type f -print0 | sort -z | xargs -0 -r sha256sum) 2>/dev/null; }
 showing_content() { content_view_shown; }
 showing_list() { ! content_view_shown; }
 
 start_viewer() {
-    start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+    require "the viewer starts" start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 }
 stop_viewer() {
     end_program
@@ -28,7 +27,7 @@ row_text() { # row_text NAME EXPECTED-TEXT
     click_at $LIST_X $LIST_Y
     check "$name: the content view shows" wait_for 20 showing_content
     check "$name: the text shown" wait_for 20 memo_shows "$expected"
-    check "$name: no error report" test -z "$(error_box)"
+    check "$name: no error report" window_gone '^LTKW_LOG$'
     check "$name: the viewer runs on" viewer_alive
     check "$name: nothing changed on disk" test "$(snapshot)" == "$before"
     stop_viewer
@@ -104,6 +103,7 @@ for gone in "deleted:rm" "replaced by a folder:rm+mkdir" "replaced by a FIFO:rm+
     mkdir -p "$WORK/Logboek" "$WORK/elders"
     printf 'x\n' > "$WORK/elders/a.log"
     ln -s ../elders/a.log "$WORK/Logboek/a.log"
+    # shellcheck disable=SC2016 # evaluated when the change is made
     case ${gone#*:} in
     rm) change='rm "$WORK/elders/a.log"' ;;
     rm+mkdir) change='rm "$WORK/elders/a.log"; mkdir "$WORK/elders/a.log"' ;;
@@ -124,7 +124,7 @@ row_text "a FIFO, a folder and a socket are not listed; the first entry is the r
 printf 'geen map\n' > "$WORK/Logboek"
 before=$(snapshot)
 start_viewer
-check "Logboek is a file: no error report" test -z "$(error_box)"
+check "Logboek is a file: no error report" window_gone '^LTKW_LOG$'
 check "Logboek is a file: the back button is hidden" showing_list
 check "Logboek is a file: the memo is empty" memo_shows ""
 check "Logboek is a file: nothing changed on disk" test "$(snapshot)" == "$before"
@@ -139,7 +139,7 @@ wait_for 20 showing_content
 rm -rf "$WORK/Logboek"
 click_at $VERWIJDEREN_X $BUTTONS_Y # verwijderen
 wait_for 10 window_exists '^Verwijderen van gegevens$'
-xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Verwijderen van gegevens$' | head -n1)" key alt+y
+focus_window '^Verwijderen van gegevens$' alt+y
 message=$(error_text)
 echo "the report said: $message"
 check "Logboek removed: the re-read reports an I/O error" grep -q "^I/O error: cannot enter the folder $WORK/Logboek (No such file or directory)$" <<<"$message"

@@ -8,7 +8,7 @@ mkdir -p "$WORK/Logboek"
 printf 'Afstand: 10\xc2\xa0km\r\nnaar\xe2\x80\xa9huis\r\n' > "$WORK/Logboek/route.log"
 printf 'Afstand: 10\xc2\xa0km\nnaar\xe2\x80\xa9huis\n' > "$WORK/expected"
 
-start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+require "the viewer starts" start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 click_at $LIST_X $LIST_Y # open the log
 expected=$(cat "$WORK/expected"; printf '|')
 expected=${expected%|}

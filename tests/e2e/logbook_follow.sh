@@ -7,13 +7,13 @@ source "$(dirname "$0")/lib.sh"
 spool=$CUPS_DIR/spool
 trash=$HOME/.local/share/Trash
 
-check "the desktop session starts" start_desktop
+require "the desktop session starts" start_desktop
 
 mkdir -p "$WORK/Logboek"
 printf 'Speler: Sanne\r\nWoord: Letterkwast, goed\r\nScore: 4 van 5\r\n' >"$WORK/Logboek/a-sanne.log"
 printf 'Speler: Daan\r\nScore: 2 van 5\r\n' >"$WORK/Logboek/b-daan.log"
-start_program "$BIN/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
-id=$(xdotool search --onlyvisible --name '^Letterkwast Kiem - Logboek$' | head -n1)
+require "the viewer starts" start_program "$BIN/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
+id=$(window_id '^Letterkwast Kiem - Logboek$')
 xdotool windowactivate --sync "$id"
 WINDOW=$id
 
@@ -46,7 +46,7 @@ check "a log written by another process is listed and opens" \
 # Verwijderen, answered Ja: the log lands in the desktop's trash, with its text.
 click_at "$VERWIJDEREN_X" "$BUTTONS_Y"
 wait_for 10 window_exists '^Verwijderen van gegevens$'
-xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Verwijderen van gegevens$' | head -n1)" key alt+y
+focus_window '^Verwijderen van gegevens$' alt+y
 check "verwijderen + Ja: the log is gone from Logboek" wait_for 10 test ! -e "$WORK/Logboek/c-noor.log"
 check "and in the trash, whole, with its trash info" bash -c \
     "printf 'Speler: Noor\r\nScore: 5 van 5\r\n' | cmp -s - '$trash/files/c-noor.log' &&
@@ -64,15 +64,15 @@ check "a line the game adds to the shown log appears" wait_for 20 memo_shows \
     $'Speler: Sanne\nWoord: Letterkwast, goed\nScore: 4 van 5\nWoord: kwast, goed\n'
 check "and the log keeps the game's bytes" cmp "$WORK/Logboek/a-sanne.log" \
     <(printf 'Speler: Sanne\r\nWoord: Letterkwast, goed\r\nScore: 4 van 5\r\nWoord: kwast, goed\r\n')
-before=$(jobs_in_spool)
+before=$(jobs_in_spool "$spool")
 xdotool key ctrl+p
-check "Ctrl+P makes a job in the private CUPS" wait_for 30 more_jobs_than "$before"
+check "Ctrl+P makes a job in the private CUPS" wait_for 30 more_jobs_than "$spool" "$before"
 check "of the shown log" bash -c \
-    "pdftotext \"\$(ls -t '$spool'/d*-001 | head -n1)\" - | grep -q 'Woord: Letterkwast, goed'"
+    "pdftotext \"$(newest_job "$spool")\" - | grep -q 'Woord: Letterkwast, goed'"
 xdotool key ctrl+s
 check "Ctrl+S opens Opnieuw opslaan" wait_for 10 window_exists '^Opnieuw opslaan'
 # The print ran to its end before Ctrl+S was taken: no second job can come any more.
-check "Ctrl+P made exactly one job" test "$(jobs_in_spool)" -eq $((before + 1))
+check "Ctrl+P made exactly one job" test "$(jobs_in_spool "$spool")" -eq $((before + 1))
 xdotool key Escape
 check "the viewer runs on" kill -0 "$APP_PID"
 check "and has warned of nothing on the way (Qt names the class it warns from)" \

@@ -3,7 +3,7 @@
 source "$(dirname "$0")/lib.sh"
 mkdir -p "$WORK/Logboek"
 printf 'iets\n' > "$WORK/Logboek/a.log"
-start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+require "the viewer starts" start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 click_at $LIST_X $LIST_Y
 wait_for 20 content_view_shown
 click_at $AFDRUKKEN_X $BUTTONS_Y

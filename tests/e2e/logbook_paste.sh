@@ -8,7 +8,7 @@ mkdir -p "$WORK/Logboek"
 printf 'Speler: Sanne\r\n' > "$WORK/Logboek/sanne.log"
 cp "$WORK/Logboek/sanne.log" "$WORK/original"
 
-start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+require "the viewer starts" start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 click_at $LIST_X $LIST_Y # open the log
 check "the log opens" wait_for 20 content_view_shown
 click_at $MEMO_X $MEMO_Y

@@ -11,17 +11,17 @@ for i in $(seq 0 46); do printf 'regel %d van het logboek\r\n' "$i"; done > "$WO
     printf '\nslot\n'
 } > "$WORK/Logboek/b-breed.log"
 
-start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+require "the viewer starts" start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 
 # Prints the log in list row $1 and leaves the path of the job's document in $job.
 print_row() {
     local before
-    before=$(ls "$spool"/d*-001 2>/dev/null | wc -l)
+    before=$(jobs_in_spool "$spool")
     click_at 20 20 # the background, to start from the list view
     click_at $LIST_X $((LIST_Y + LIST_ROW * $1))
     click_at $AFDRUKKEN_X $BUTTONS_Y # afdrukken
-    wait_for 30 bash -c "[[ \$(ls '$spool'/d*-001 2>/dev/null | wc -l) -gt $before ]]"
-    job=$(ls -t "$spool"/d*-001 | head -n1)
+    wait_for 30 more_jobs_than "$spool" "$before"
+    job=$(newest_job "$spool")
     wait_for 30 pdfinfo "$job" >/dev/null 2>&1 # whole: the scheduler may still be writing it
     click_at $TERUG_X $TERUG_Y # terug
 }

@@ -17,20 +17,20 @@ export CUPS_SERVER=$socket
 mkdir -p "$WORK/Logboek"
 printf 'regel een\r\nregel twee\r\n' > "$WORK/Logboek/a.log"
 cupsreject ltkw
-start_program LPDEST=ltkw "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+require "the viewer starts" start_program LPDEST=ltkw "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 click_at "$LIST_X" "$LIST_Y"
 wait_for 20 content_view_shown
 click_at "$MEMO_X" "$MEMO_Y"
 xdotool key ctrl+p
 check "a queue that refuses jobs: the report says so" \
     test "$(error_text)" == "Printer selected is not valid."
-check "and nothing was sent" test "$(jobs_in_spool)" -eq 0
+check "and nothing was sent" test "$(jobs_in_spool "$spool")" -eq 0
 
 cupsaccept ltkw
 click_at "$MEMO_X" "$MEMO_Y"
 xdotool key ctrl+p
-check "the queue accepting again, Ctrl+P prints" wait_for 30 more_jobs_than 0
-check "with no report" bash -c "! xdotool search --onlyvisible --name '^LTKW_LOG\$' >/dev/null"
+check "the queue accepting again, Ctrl+P prints" wait_for 30 more_jobs_than "$spool" 0
+check "with no report" window_gone '^LTKW_LOG$'
 
 "$SOURCE_DIR/scripts/private-cups.sh" stop "$own"
 click_at "$MEMO_X" "$MEMO_Y"

@@ -9,7 +9,7 @@ printf 'Speler: Daan\r\n' > "$WORK/Logboek/daan.log"
 cp "$WORK/Logboek/daan.log" "$WORK/daan-before"
 printf '[FileDialog]\nlastVisited=file:///proc\nhistory=file:///proc\n' > "$HOME/.config/QtProject.conf"
 
-start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+require "the viewer starts" start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 click_at $LIST_X $((LIST_Y + LIST_ROW)) # open renee.log, the second name
 wait_for 20 content_view_shown
 click_at $OPSLAAN_X $BUTTONS_Y # opslaan als...
@@ -33,7 +33,7 @@ xdotool key n # No: back to the dialog
 check "and No returns to the dialog" wait_for 20 dialogs 1
 check "No keeps the log's bytes" cmp "$WORK/Logboek/daan.log" "$WORK/daan-before"
 # With no window manager to hand the keyboard back to the dialog, the test does.
-xdotool search --onlyvisible --name '^Opnieuw opslaan$' windowfocus --sync
+focus_window '^Opnieuw opslaan$'
 xdotool key alt+n ctrl+a # the file name box
 xdotool type --delay 20 "kopie-hier.log"
 xdotool key Return
@@ -48,7 +48,7 @@ xdotool key Return
 check "the copy is written" wait_for 20 test -f "$WORK/kopie/terug.log"
 printf 'Speler: Ren\xe9e\r\nScore: \x80 5\r\nru\xefne\r\n' > "$WORK/expected"
 check "byte for byte, with CR LF line breaks" cmp "$WORK/kopie/terug.log" "$WORK/expected"
-check "no other file appeared" test "$(ls -A "$WORK/kopie" | wc -l)" = 1
+check "no other file appeared" test "$(find "$WORK/kopie" -mindepth 1 -maxdepth 1 | wc -l)" = 1
 # The next dialog opens on the path chosen last, selected: a name typed at once replaces it.
 click_at $OPSLAAN_X $BUTTONS_Y
 check "the dialog opens a third time" wait_for 20 window_focused '^Opnieuw opslaan'

@@ -8,7 +8,7 @@ spool=$CUPS_DIR/spool
 
 mkdir -p "$WORK/Logboek"
 printf 'Speler: Sanne\r\nScore: 4 van 5\r\n' >"$WORK/Logboek/sanne.log"
-check "the viewer starts at a scale of 1.5" \
+require "the viewer starts at a scale of 1.5" \
     start_program QT_SCALE_FACTOR=1.5 "$BIN/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
 
 # Screen pixels of a point of the window's layout (the window's client starts at the screen's
@@ -51,8 +51,8 @@ parchment_at_the_bottom() {
 }
 check "and the background reaches the bottom" parchment_at_the_bottom
 
-jobs_before=$(jobs_in_spool)
+jobs_before=$(jobs_in_spool "$spool")
 click_at "$print_x" "$print_y"
-check "the print button, reached by scrolling, prints the log" wait_for 30 more_jobs_than "$jobs_before"
+check "the print button, reached by scrolling, prints the log" wait_for 30 more_jobs_than "$spool" "$jobs_before"
 import -window root "$BUILD_DIR/screenshot-scaled-1366x768.png" 2>/dev/null
 e2e_finish

@@ -7,11 +7,11 @@ LTKW_SCREEN=800x600x24
 source "$(dirname "$0")/lib.sh"
 spool=$CUPS_DIR/spool
 
-check "the desktop session starts" start_desktop
+require "the desktop session starts" start_desktop
 mkdir -p "$WORK/Logboek"
 printf 'Speler: Sanne\r\nScore: 4 van 5\r\n' >"$WORK/Logboek/sanne.log"
-start_program "$BIN/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
-id=$(xdotool search --onlyvisible --name '^Letterkwast Kiem - Logboek$' | head -n1)
+require "the viewer starts" start_program "$BIN/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
+id=$(window_id '^Letterkwast Kiem - Logboek$')
 maximised() { xprop -id "$id" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
 check "the viewer opens maximised" wait_for 10 maximised
 
@@ -61,13 +61,13 @@ xdotool key Escape # No
 check "and closes" wait_for 10 gone '^Verwijderen van gegevens$'
 check "leaving the log" test -f "$WORK/Logboek/sanne.log"
 
-jobs_before=$(jobs_in_spool)
+jobs_before=$(jobs_in_spool "$spool")
 click_at $((cx + AFDRUKKEN_X)) "$buttons_y"
-if ! wait_for 30 more_jobs_than "$jobs_before"; then
+if ! wait_for 30 more_jobs_than "$spool" "$jobs_before"; then
     echo "no job; the windows shown: $(xdotool search --onlyvisible --name . getwindowname %@ |
         tr '\n' ';')"
 fi
-check "the print button is reached: it prints the log" more_jobs_than "$jobs_before"
+check "the print button is reached: it prints the log" more_jobs_than "$spool" "$jobs_before"
 
 # Restored, the frame (the client and the frame's extents) lies within the work area.
 wmctrl -i -r "$id" -b remove,maximized_vert,maximized_horz

@@ -33,7 +33,7 @@ click_at "$LIST_X" "$LIST_Y"
 wait_for 20 content_view_shown
 click_at "$VERWIJDEREN_X" "$BUTTONS_Y"
 check "verwijderen asks" wait_for 20 window_exists '^Verwijderen van gegevens$'
-xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Verwijderen van gegevens$' | head -n1)" key alt+y
+focus_window '^Verwijderen van gegevens$' alt+y
 check "Ja: the log is gone from the second file system" wait_for 20 test ! -e "$log"
 check "and in the home trash, byte for byte" cmp "$SCRATCH/expected" "$trash/files/week 3.log"
 # The whole info file: its absolute path percent-encoded, and the local time of the deletion.
@@ -46,6 +46,6 @@ trash_info_ok() {
 }
 check "with its trash info" trash_info_ok
 check "nothing made on the second file system" test "$(ls -A "$WORK")" == Logboek
-check "no report" bash -c "! xdotool search --onlyvisible --name '^LTKW_LOG\$' >/dev/null"
+check "no report" window_gone '^LTKW_LOG$'
 check "the viewer runs on" kill -0 "$APP_PID"
 e2e_finish

@@ -7,10 +7,10 @@ printf 'Speler: Sanne\r\nScore: 4 van 5\r\n' > "$WORK/Logboek/sanne.log"
 printf 'Speler: Sanne\nScore: 4 van 5\n' > "$WORK/Logboek/sanne-lf.log"
 cp "$WORK/Logboek/sanne.log" "$WORK/original"
 
-start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+require "the viewer starts" start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 # Without a window manager the window covers the screen from its top-left corner.
 blue_of() { echo $((16#${1:4:2})); }
-list_view_shown() { test "$(blue_of "$(pixel $TERUG_X $TERUG_Y)")" -gt 110; }
+list_view_shown() { test "$(blue_of "$(pixel "$TERUG_X" "$TERUG_Y")")" -gt 110; }
 check "list view: no back button" wait_for 20 list_view_shown
 
 click_at $LIST_X $LIST_Y # the first name in the list
@@ -32,7 +32,7 @@ check "the same text from another file keeps the caret" \
     wait_for 20 clipboard_is $'Speler: Sanne\nScore: 4 van 5\nZ'
 
 click_at $STOP_X $STOP_Y # stop
-check "stop ends the program" wait_for 20 bash -c "! kill -0 $APP_PID 2>/dev/null"
+check "stop ends the program" wait_for 20 program_ended
 check "and it ended cleanly" bash -c "wait $APP_PID; true"
 APP_PID=
 
@@ -40,13 +40,13 @@ APP_PID=
 # program just as well.
 for press in "3 900 700" "2 $MEMO_X $MEMO_Y"; do
     read -r button x y <<<"$press"
-    start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+    require "the viewer starts again" start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
     click_at $LIST_X $LIST_Y
     wait_for 20 content_view_shown
     xdotool mousemove "$x" "$y" mousedown "$button"
     xdotool mousemove $STOP_X $STOP_Y mouseup "$button"
     check "button $button pressed at $x,$y and released over stop ends the program" \
-        wait_for 20 bash -c "! kill -0 $APP_PID 2>/dev/null"
+        wait_for 20 program_ended
     wait "$APP_PID" 2>/dev/null
     APP_PID=
 done

@@ -15,12 +15,12 @@ check "the metainfo validates" appstreamcli validate --no-net \
 out="$WORK/package"
 mkdir -p "$out"
 check "the package builds" bash -c "cd '$out' && cpack --config '$BUILD_DIR/CPackConfig.cmake' -G DEB -B '$out' >cpack.log 2>&1"
-deb=$(ls "$out"/letterkwast_*.deb 2>/dev/null | head -n1)
+deb=$(find "$out" -maxdepth 1 -name 'letterkwast_*.deb' | head -n1)
 echo "package contents:"
 dpkg-deb -c "$deb" | awk '{print "  " $6}'
 lint=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep -v 'running with root')
 echo "lintian:"
-echo "$lint" | sed 's/^/  /'
+awk '{print "  " $0}' <<<"$lint"
 check "lintian reports no error" bash -c "! grep -q '^E:' <<<\"\$1\"" _ "$lint"
 check "the package holds both programs, both menu entries and the icons" bash -c \
     "dpkg-deb -c '$deb' | grep -q './usr/bin/LTKW_LOG$' && dpkg-deb -c '$deb' | grep -q './usr/bin/Letterkwast$' &&
@@ -31,7 +31,7 @@ root="$WORK/root"
 dpkg-deb -x "$deb" "$root"
 mkdir -p "$WORK/Logboek"
 printf 'Speler: Sanne\r\n' > "$WORK/Logboek/sanne.log"
-start_program "$root/usr/bin/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+require "the viewer starts" start_program "$root/usr/bin/LTKW_LOG" 'Letterkwast Kiem - Logboek'
 check "the installed viewer shows its window" window_exists 'Letterkwast Kiem - Logboek'
 click_at $LIST_X $LIST_Y # the first name in the list
 check "and opens the log from its list" wait_for 20 content_view_shown
@@ -60,7 +60,7 @@ check "a player who is not root can write a log there" \
     "${as_root[@]}" runuser -u nobody -- sh -c "printf 'x\r\n' > $game/Logboek/e2e-nobody.log"
 "${as_root[@]}" rm -f "$game/Logboek/e2e-nobody.log"
 
-check "the desktop session starts" start_desktop
+require "the desktop session starts" start_desktop
 apps=/usr/share/applications
 launched_window() { # launched_window NAME_REGEX: the window's id once it shows
     timeout "$START_BOUND" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1
@@ -78,7 +78,7 @@ check "named Letterkwast in the task bar" bash -c \
     "xprop -id '$splash' _NET_WM_NAME _NET_WM_VISIBLE_NAME | grep -c '= \"Letterkwast\"\$' | grep -qx 2"
 splash_pid=$(xdotool getwindowpid "$splash" 2>/dev/null)
 check "started in the game's folder" test "$(readlink "/proc/$splash_pid/cwd")" = "$game"
-kill $viewer_pid $splash_pid 2>/dev/null
+kill "$viewer_pid" "$splash_pid" 2>/dev/null
 
 check "the package names what opening the game needs" bash -c \
     "dpkg-deb -f '$deb' Depends | grep -qw xdg-utils && dpkg-deb -f '$deb' Suggests | grep -qx wine"

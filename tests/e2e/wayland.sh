@@ -13,12 +13,13 @@ on_exit "kill $weston_pid 2>/dev/null; wait $weston_pid 2>/dev/null"
 if ! wait_for "$START_BOUND" test -S "$XDG_RUNTIME_DIR/$socket"; then
     echo "weston made no socket within $START_BOUND s" >&2
     tail -n 20 "$SCRATCH/weston.out" >&2
+    exit 1
 fi
 mkdir -p "$WORK/shots"
 shot() { # the screen as a PNG; prints its path
     rm -f "$WORK/shots"/*.png
     (cd "$WORK/shots" && WAYLAND_DISPLAY=$socket timeout 10 weston-screenshooter >/dev/null 2>&1)
-    ls "$WORK/shots"/*.png 2>/dev/null | head -n1
+    find "$WORK/shots" -maxdepth 1 -name '*.png' | head -n1
 }
 pixels_of() { # pixels_of PNG COLOUR
     convert "$1" -alpha off -fill black +opaque "$2" -fill white -opaque "$2" \
@@ -65,7 +66,7 @@ end_program
 check "with an X display too, the splash opens there" start_program -u QT_QPA_PLATFORM \
     WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland "$BIN/Letterkwast" '^Letterkwast$'
 
-id=$(xdotool search --onlyvisible --name '^Letterkwast$' | head -n1)
+id=$(window_id '^Letterkwast$')
 geometry() { xdotool getwindowgeometry --shell "$id" | sed -n "s/^$1=//p"; }
 check "centred on the X screen" test "$(geometry X),$(geometry Y)" = "442,360"
 e2e_finish
