@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Sets up this machine (missing packages, build), checks the format of the C++ files and the shell
-# scripts, and runs every test: the normal build's tests
-# (unit, widget, end-to-end with Xvfb and a private CUPS), the unit, widget and print tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the core tests with the portable vector code, and
-# each fuzz target over its corpus.
+# Sets up this machine (missing packages, build), checks the C++ files' format and the shell
+# scripts (shellcheck), and runs every test: the normal build's tests (unit, widget, end-to-end
+# with Xvfb and a private CUPS), the unit, widget and print tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the core tests with the portable vector code, and each fuzz target
+# over its corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh

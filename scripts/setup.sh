@@ -19,9 +19,9 @@ LTKW_PACKAGES=(
 )
 # What the tests add (test.sh): a desktop session (IceWM with its task bar, gio, wmctrl), the
 # clipboard, a private CUPS, PDF text, clang with libFuzzer and the sanitizers' runtime, valgrind,
-# the package checks, Wayland, the formatter and the shell scripts' checker, wine with a compiler of Windows programs for the real
-# game's kind, ext4 for a second file system in the trash tests, and a screen reader's view
-# (AT-SPI on a D-Bus session).
+# the package checks, Wayland, the formatter, the shell scripts' checker, wine with a compiler of
+# Windows programs for the real game's kind, ext4 for a second file system in the trash tests,
+# and a screen reader's view (AT-SPI on a D-Bus session).
 # shellcheck disable=SC2034 # used by the scripts that source this
 LTKW_TEST_PACKAGES=(
     x11-utils xclip icewm wmctrl libglib2.0-bin
