@@ -105,7 +105,7 @@ double waitFor(const ltkw::FindBar *sender, Signal signal, const std::function<v
 }
 
 // The find bar on the open log: the next match about 1 MB on, and counting every match of a
-// word on every line, each as typed into the bar.
+// word on every line, each as typed into the bar; then a step once the count is complete.
 int find(TLog1 &window) {
     auto *bar = window.findChild<ltkw::FindBar *>(QStringLiteral("FindBar"));
     QPlainTextEdit *m = memo(window);
@@ -127,6 +127,14 @@ int find(TLog1 &window) {
     const double held =
         waitFor(bar, &ltkw::FindBar::counted, [&] { bar->search(QStringLiteral("letterkwast")); });
     std::printf("count %.1f %.1f %s\n", ms(timer), held, qPrintable(bar->countText()));
+
+    // A word found once, counted: the next match comes from the count, where a seek would go
+    // round the whole log back to the same match.
+    bar->search(QString());
+    waitFor(bar, &ltkw::FindBar::counted, [&] { bar->search(QStringLiteral("oefening 114000,")); });
+    timer.start();
+    const double stepHeld = waitFor(bar, &ltkw::FindBar::searched, [&] { bar->next(); });
+    std::printf("step %.1f %.1f %s\n", ms(timer), stepHeld, qPrintable(bar->wrapText()));
     return 0;
 }
 

@@ -42,7 +42,6 @@ void TextFinder::setNeedle(const QString &needle) {
     for (const QChar c : needle)
         accented = accented || f.caseAndAccents[c.unicode()] != f.caseOnly[c.unicode()];
     table_ = accented ? f.caseOnly.data() : f.caseAndAccents.data();
-    needle_ = needle;
     folded_.resize(needle.size());
     for (qsizetype i = 0; i < needle.size(); ++i)
         folded_[i] = QChar(table_[needle[i].unicode()]);

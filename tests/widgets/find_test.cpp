@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,21 @@ TEST(Find, TypingFindsAndKeysStepThroughAndRoundTheEnds) {
     press(QKeySequence(Qt::Key_Escape));
     press(QKeySequence(Qt::CTRL | Qt::Key_F));
     EXPECT_FALSE(findBar(v)->isVisible());
+}
+
+// A screen reader says each of the bar's controls by its Dutch name, also the button whose face
+// is a sign.
+TEST(Find, ControlsAreNamed) {
+    Viewer v(Logs{{"a.log", "regel\r\n"}});
+    v.open(0);
+    press(QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(findEdit(v)->accessibleName(), QStringLiteral("Zoeken"));
+    for (const char *name : {"vorige", "volgende", "sluiten"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(control<QToolButton>(*findBar(v), name)->accessibleName(),
+                  QString::fromLatin1(name));
+    }
+    EXPECT_EQ(control<QToolButton>(*findBar(v), "sluiten")->text(), QStringLiteral("\u00d7"));
 }
 
 // Case never matters; accents matter only when typed.

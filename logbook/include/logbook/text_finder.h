@@ -19,7 +19,6 @@ class TextFinder {
   public:
     // Sets what to look for; an empty text finds nothing.
     void setNeedle(const QString &needle);
-    [[nodiscard]] const QString &needle() const { return needle_; }
     [[nodiscard]] bool empty() const { return folded_.isEmpty(); }
     [[nodiscard]] int length() const { return static_cast<int>(folded_.size()); }
 
@@ -35,7 +34,6 @@ class TextFinder {
     // The block's text, folded, in a buffer kept from block to block.
     const QString &fold(const QTextBlock &block);
 
-    QString needle_;
     QString folded_;
     const char16_t *table_ = nullptr;
     QString text_;
