@@ -19,6 +19,7 @@
 #include "platform/placement.h"
 #include "platform/text_view.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -33,8 +34,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
-#include <QShortcut>
 #include <QStyle>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -109,7 +108,7 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
     createContentPanel();
     connectActions();
     createFindBar();
-    connectKeys();
+    createCommands();
     ltkw::guarded([this] { FormCreate(); });
     FileListBox1->setFocus();
 }
@@ -173,7 +172,6 @@ void TLog1::createListPanel() {
     FileListBox1->setGeometry(16, 16, 233, 430);
     FileListBox1->setFont(ltkw::arial(10, true));
     FileListBox1->viewport()->setCursor(Qt::PointingHandCursor);
-    FileListBox1->viewport()->installEventFilter(this);
 }
 
 void TLog1::createContentPanel() {
@@ -226,83 +224,84 @@ void TLog1::connectActions() {
         if (b.click != nullptr)
             ltkw::connectHandler(b.button, &ImageButton::clicked, this, b.click);
     }
-    ltkw::connectHandler(FileListBox1, &QListWidget::itemSelectionChanged, this,
-                         &TLog1::listSelectionChanged);
-    ltkw::connectHandler(FileListBox1, &QListWidget::clicked, this, &TLog1::listClicked);
-}
-
-void TLog1::connectKeys() {
-    // A key for each image button, clicking it as the left button does (press effect and
-    // dialogs included) while a user could click it: the actions while the content view is in
-    // front, stop always. Deleting takes Ctrl+D: the memo edits with Delete alone, with Shift
-    // (cut) and with Ctrl (the word after the caret).
-    const struct {
-        QKeySequence key;
-        ltkw::ImageButton *button;
-        bool onContentView;
-    } keys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_S), opnieuw_opslaan, true},
-        {QKeySequence(Qt::CTRL | Qt::Key_D), verwijderen, true},
-        {QKeySequence(Qt::CTRL | Qt::Key_P), afdrukken, true},
-        {QKeySequence(Qt::CTRL | Qt::Key_Q), Stop, false},
-    };
-    auto bind = [this](const QKeySequence &key, ltkw::ImageButton *button, auto action) {
-        button->setAccessibleDescription(QStringLiteral("Sneltoets: ") + key.toString());
-        auto *shortcut = new QShortcut(key, this);
-        shortcut->setAutoRepeat(false); // one press, one action, as with the mouse
-        connect(shortcut, &QShortcut::activated, this, action);
-    };
-    for (const auto &k : keys)
-        bind(k.key, k.button, [this, k] {
-            if (!k.onContentView || contentViewInFront())
-                k.button->clickByKey();
-        });
-    bind(QKeySequence(Qt::Key_Escape), Terug, [this] { escapePressed(); });
+    ltkw::connectHandler(FileListBox1, &TFileListBox::entryChosen, this, &TLog1::FileListBox1Click);
 }
 
 void TLog1::createFindBar() {
-    // Finding in the shown log: Ctrl+F opens the bar, F3 and Shift+F3 go to the next and the
-    // previous match, on the content view.
+    // Finding lies on the content view; the bar tells when it opens or closes, by a command or
+    // by its own controls.
     findBar_ = new ltkw::FindBar(Memo1, Panel3);
-    const auto bind = [this](const QKeySequence &key, void (*act)(ltkw::FindBar &)) {
-        connect(new QShortcut(key, this), &QShortcut::activated, this, [this, act] {
-            if (contentViewInFront())
-                act(*findBar_);
-        });
+    findBar_->installEventFilter(this);
+}
+
+void TLog1::createCommands() {
+    // One action a command, with its key, on the window: a key acts wherever the focus is in the
+    // window, and not while a dialog is open. An image button's command clicks it as the left
+    // button does (press effect and dialogs included), and a screen reader's press goes through
+    // it too. Deleting takes Ctrl+D: the memo edits with Delete alone, with Shift (cut) and with
+    // Ctrl (the word after the caret).
+    const auto command = [this](const char *name, const QString &text, const QKeySequence &key) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(key);
+        addAction(action);
+        return action;
     };
-    bind(QKeySequence(Qt::CTRL | Qt::Key_F), [](ltkw::FindBar &bar) { bar.open(); });
-    bind(QKeySequence(Qt::Key_F3), [](ltkw::FindBar &bar) { bar.next(); });
-    bind(QKeySequence(Qt::SHIFT | Qt::Key_F3), [](ltkw::FindBar &bar) { bar.previous(); });
+    const auto tellKey = [](ltkw::ImageButton *button, const QAction *action) {
+        button->setAccessibleDescription(QStringLiteral("Sneltoets: ") +
+                                         action->shortcut().toString());
+    };
+    const auto buttonCommand = [&](const char *name, ltkw::ImageButton *button,
+                                   const QKeySequence &key) {
+        QAction *action = command(name, button->accessibleName(), key);
+        action->setAutoRepeat(false); // one press, one action, as with the mouse
+        button->setAction(action);
+        if (!key.isEmpty())
+            tellKey(button, action);
+        return action;
+    };
+    saveAgain_ = buttonCommand("saveAgain", opnieuw_opslaan, QKeySequence(Qt::CTRL | Qt::Key_S));
+    delete_ = buttonCommand("delete", verwijderen, QKeySequence(Qt::CTRL | Qt::Key_D));
+    print_ = buttonCommand("print", afdrukken, QKeySequence(Qt::CTRL | Qt::Key_P));
+    stop_ = buttonCommand("stop", Stop, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    back_ = buttonCommand("back", Terug, QKeySequence());
+    escape_ = command("escape", QStringLiteral("sluiten"), QKeySequence(Qt::Key_Escape));
+    escape_->setAutoRepeat(false);
+    connect(escape_, &QAction::triggered, this, &TLog1::escapePressed);
+    tellKey(Terug, escape_); // Escape goes back when nothing lies over the log
+
+    find_ = command("find", QStringLiteral("zoeken"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    findNext_ = command("findNext", QStringLiteral("volgende"), QKeySequence(Qt::Key_F3));
+    findPrevious_ =
+        command("findPrevious", QStringLiteral("vorige"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    connect(find_, &QAction::triggered, this, [this] { findBar_->open(); });
+    connect(findNext_, &QAction::triggered, this, [this] { findBar_->next(); });
+    connect(findPrevious_, &QAction::triggered, this, [this] { findBar_->previous(); });
+    updateCommands();
+}
+
+void TLog1::updateCommands() {
+    // A command is there while a user could reach it with the mouse: the actions on the log and
+    // finding while the content panel lies in front, back while it shows, stop always. Escape
+    // closes what lies on top: the find bar wherever it was left open, else the log.
+    const bool contentInFront = view_ != View::List;
+    for (QAction *onContent : {saveAgain_, delete_, print_, find_, findNext_, findPrevious_})
+        onContent->setEnabled(contentInFront);
+    back_->setEnabled(view_ == View::Content);
+    stop_->setEnabled(true);
+    escape_->setEnabled(findBar_->isOpen() || back_->isEnabled());
 }
 
 void TLog1::escapePressed() {
-    // Escape closes what lies on top first: the find bar, then the content view.
     if (findBar_->isOpen())
         findBar_->close();
-    else if (Terug->isVisible())
-        Terug->clickByKey();
-}
-
-bool TLog1::contentViewInFront() const {
-    // The panel raised last lies in front.
-    const QObjectList &stack = client_->children();
-    return stack.indexOf(Panel3) > stack.indexOf(Panel1);
-}
-
-void TLog1::listSelectionChanged() {
-    ++selectionChanges_;
-    FileListBox1Click();
-}
-
-void TLog1::listClicked() {
-    // A click that changed nothing still opens the selected log, as after going back.
-    if (selectionChanges_ == selectionChangesAtPress_)
-        FileListBox1Click();
+    else
+        back_->trigger();
 }
 
 bool TLog1::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == FileListBox1->viewport() && event->type() == QEvent::MouseButtonPress)
-        selectionChangesAtPress_ = selectionChanges_;
+    if (watched == findBar_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        updateCommands();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -428,13 +427,17 @@ void TLog1::followScreen() {
 }
 
 void TLog1::showListView() {
+    view_ = View::List;
     Panel1->raise();
     Terug->hide();
+    updateCommands();
 }
 
 void TLog1::showContentView() {
+    view_ = View::Content;
     Panel3->raise();
     Terug->show();
+    updateCommands();
 }
 
 void TLog1::FileListBox1Click() {
@@ -532,14 +535,8 @@ QFileDialog &TLog1::saveDialog() {
     // first save; from then on it keeps the name chosen last.
     if (SaveDialog1 != nullptr)
         return *SaveDialog1;
-    // Qt's file dialog starts in the folder, history and side bar that any Qt program's dialog
-    // left in the user's shared settings, and lists that folder before it shows, however slow
-    // or strange it is. The program reads and writes no settings: the user's settings are
-    // looked for below /dev/null, where nothing is and nothing can be made. So the first
-    // dialog opens in the current folder (the log folder) with an empty name box, and the
-    // other programs' settings stay as they were.
-    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
-        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/letterkwast"));
+    // The first dialog opens in the current folder (the log folder) with an empty name box:
+    // ltkw::Application keeps it from what other programs' dialogs left in Qt's shared settings.
     saveStartFolder_ = QDir::currentPath();
     SaveDialog1 = new QFileDialog(this, QStringLiteral("Opnieuw opslaan"), saveStartFolder_);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));

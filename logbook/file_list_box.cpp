@@ -98,6 +98,27 @@ TFileListBox::TFileListBox(QWidget *parent)
     followTimer_->setInterval(kFollowDelayMs);
     connect(followTimer_, &QTimer::timeout, this, &TFileListBox::follow);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &TFileListBox::scheduleFollow);
+    connect(this, &QListWidget::itemSelectionChanged, this, &TFileListBox::selectionChanged);
+    connect(this, &QListWidget::clicked, this, &TFileListBox::entryClicked);
+}
+
+void TFileListBox::selectionChanged() {
+    ++selectionChanges_;
+    if (!selectedItems().isEmpty())
+        emit entryChosen();
+}
+
+void TFileListBox::entryClicked() {
+    // A click that changed nothing chooses the selected entry again.
+    if (selectionChanges_ == selectionChangesAtPress_ && !selectedItems().isEmpty())
+        emit entryChosen();
+}
+
+bool TFileListBox::viewportEvent(QEvent *event) {
+    // Any button's press starts a click anew; a double click's second press is no press here.
+    if (event->type() == QEvent::MouseButtonPress)
+        selectionChangesAtPress_ = selectionChanges_;
+    return QListWidget::viewportEvent(event);
 }
 
 void TFileListBox::scheduleFollow() {

@@ -9,6 +9,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QWindow>
 
 namespace ltkw {
@@ -57,10 +58,22 @@ class ReleaseRouter : public QObject {
     }
 };
 
+// Qt's file dialog starts in the folder, history and side bar that any Qt program's dialog left
+// in the user's shared settings, and lists that folder before it shows, however slow or strange
+// it is. The programs read and write no settings: the user's settings are looked for below
+// /dev/null, where nothing is and nothing can be made. So a first file dialog opens where the
+// program asks (the log folder) with an empty name box, and the other programs' settings stay as
+// they were.
+void keepAwayFromSharedSettings() {
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/letterkwast"));
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv, const QString &title, const QString &desktopEntry)
     : QApplication(argc, argv) {
+    keepAwayFromSharedSettings();
     // The title is the application's name only: as a display name Qt would append it to every
     // window caption. It is also the class of the windows' WM_CLASS, which the menu entry's
     // StartupWMClass names.

@@ -1,8 +1,8 @@
 #include "platform/image_button.h"
 
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QMouseEvent>
-#include <QPointer>
 
 namespace ltkw {
 namespace {
@@ -30,7 +30,7 @@ class AccessibleImageButton : public QAccessibleWidget {
         }
         // The click runs once the screen reader's call has returned: the dialog or the print
         // job it starts would hold the call, and the screen reader with it, until it ends.
-        QMetaObject::invokeMethod(static_cast<ImageButton *>(widget()), &ImageButton::clickByKey,
+        QMetaObject::invokeMethod(static_cast<ImageButton *>(widget()), &ImageButton::activate,
                                   Qt::QueuedConnection);
     }
 };
@@ -54,6 +54,21 @@ void ImageButton::clickByKey() {
         emit clicked();
     if (alive)
         release(Qt::LeftButton);
+}
+
+void ImageButton::setAction(QAction *action) {
+    if (action_ != nullptr)
+        disconnect(action_, nullptr, this, nullptr);
+    action_ = action;
+    if (action != nullptr)
+        connect(action, &QAction::triggered, this, &ImageButton::clickByKey);
+}
+
+void ImageButton::activate() {
+    if (action_ == nullptr)
+        clickByKey();
+    else if (action_->isEnabled())
+        action_->trigger();
 }
 
 void ImageButton::mousePressEvent(QMouseEvent *event) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+class QAction;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -24,7 +25,8 @@ class Picture;
 } // namespace ltkw
 
 // The log book window: a list view of the log folder's logs and a content view of one log,
-// with the actions on the shown log.
+// with the actions on the shown log. Each command is one QAction with its key, enabled from the
+// view the window shows.
 class TLog1 : public QWidget {
     Q_OBJECT
   public:
@@ -66,17 +68,23 @@ class TLog1 : public QWidget {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    // Which panel lies in front, and so which commands a user can reach.
+    enum class View {
+        Built,   // the window as built: the content panel over the list, with no way back; it
+                 // stays so where there is no log folder
+        List,    // the list view
+        Content, // a log opened from the list, with the way back
+    };
+
     void createScrolledClient();
     void createHeader();
     void createListPanel();
     void createContentPanel();
     void connectActions();
-    void connectKeys();
     void createFindBar();
+    void createCommands();
+    void updateCommands();
     void escapePressed();
-    [[nodiscard]] bool contentViewInFront() const;
-    void listSelectionChanged();
-    void listClicked();
     void followScreen();
     void nameMemo();
     [[nodiscard]] bool restored() const; // neither maximised, minimised nor full screen
@@ -113,6 +121,18 @@ class TLog1 : public QWidget {
     QString lastSavedPath_;             // the full path chosen at the last save, if any
 
     ltkw::FindBar *findBar_ = nullptr;
+    View view_ = View::Built;
+    // The commands, each with its key; the first five are the image buttons'.
+    QAction *saveAgain_ = nullptr;
+    QAction *delete_ = nullptr;
+    QAction *print_ = nullptr;
+    QAction *back_ = nullptr;
+    QAction *stop_ = nullptr;
+    QAction *find_ = nullptr;
+    QAction *findNext_ = nullptr;
+    QAction *findPrevious_ = nullptr;
+    QAction *escape_ = nullptr; // closes what lies on top: the find bar, else the log
+
     QScrollArea *scroller_;
     QFileSystemWatcher *shownLogWatch_ = nullptr; // the shown log's file and its folder
     QWidget *client_;
@@ -124,7 +144,4 @@ class TLog1 : public QWidget {
     bool screenFollowed_ = false;
     bool fitOnRestore_ = false; // in the state restored from maximised
     QMetaObject::Connection screenGeometry_;
-    // Tells a click on the already selected entry from one that changed the selection.
-    unsigned selectionChanges_ = 0;
-    unsigned selectionChangesAtPress_ = 0;
 };

@@ -16,7 +16,7 @@ class QTimer;
 // The list of a folder's logs, one plain name per line. Pointing it at a folder makes that
 // folder the current directory, and so does every re-read. The list follows the folder: logs
 // that appear, vanish or are renamed show moments later, the selected name stays selected, and
-// no selection signal tells of it (the window opens a log on one).
+// no entry is chosen by it (the window opens a log when one is).
 class TFileListBox : public QListWidget {
     Q_OBJECT
   public:
@@ -33,7 +33,13 @@ class TFileListBox : public QListWidget {
     // read keeps the list.
     void follow();
 
+  signals:
+    // An entry was chosen: the selection went to it (by the mouse, the keys or a screen reader),
+    // or the left button clicked it while it was already selected, as after going back.
+    void entryChosen();
+
   protected:
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     // Only the left button selects and opens an entry.
     void mousePressEvent(QMouseEvent *event) override;
@@ -41,6 +47,8 @@ class TFileListBox : public QListWidget {
     void mouseReleaseEvent(QMouseEvent *event) override;
 
   private:
+    void selectionChanged();
+    void entryClicked();
     void rebuild(std::vector<ltkw::LogEntry> entries);
     void scheduleFollow();
     // Takes the logs that went out of the list and puts those that came in, each in its row
@@ -66,4 +74,7 @@ class TFileListBox : public QListWidget {
     QFileSystemWatcher *watcher_;
     QTimer *followTimer_;
     QElapsedTimer lastFollow_;
+    // Tells a click on the already selected entry from one that changed the selection.
+    unsigned selectionChanges_ = 0;
+    unsigned selectionChangesAtPress_ = 0;
 };

@@ -2,7 +2,10 @@
 
 #include "platform/picture.h"
 
+#include <QPointer>
+
 class QAccessibleInterface;
+class QAction;
 
 namespace ltkw {
 
@@ -21,6 +24,13 @@ class ImageButton : public Picture {
     // What a left click on the button does, for a key that stands for it: press, click,
     // release, so that the button looks pressed while its action runs.
     void clickByKey();
+    // The window's command the button stands for: triggered (by its key), it clicks the button
+    // by key, and a screen reader's press triggers it, so that a press does nothing where the
+    // command is disabled, as its key does nothing there.
+    void setAction(QAction *action);
+    // What a screen reader's press does: triggers the button's command, or clicks the button by
+    // key where it stands for none.
+    void activate();
 
     // The press effect.
     void pressIn() { move(x() + 1, y() + 1); }
@@ -40,10 +50,12 @@ class ImageButton : public Picture {
     void press(Qt::MouseButton button);
 
     bool secondPressOfDoubleClick_ = false;
+    QPointer<QAction> action_;
 };
 
 // What a screen reader is told of an image button: a push button, named by the word on its face
-// (its accessible name), whose action "Indrukken" clicks it as a key for it does.
+// (its accessible name), whose action "Indrukken" activates it: it clicks it as a key for it
+// does.
 [[nodiscard]] QAccessibleInterface *accessibleImageButton(ImageButton *button);
 
 } // namespace ltkw
