@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,16 @@ TEST(Save, TheFirstDialogOpensInTheLogFolderWhateverQtRemembers) {
     ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
     EXPECT_EQ(shared.readAll().toStdString(),
               remembered.toStdString()); // the other programs' settings are left alone
+}
+
+// The settings Qt shares between a user's programs are looked for where nothing is, from the
+// start of the program, before any window or dialog reads them.
+TEST(Save, QtsSharedSettingsAreOutOfReachFromTheStart) {
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        const QSettings shared(format, QSettings::UserScope, QStringLiteral("QtProject"));
+        EXPECT_TRUE(shared.fileName().startsWith(QStringLiteral("/dev/null/")))
+            << shared.fileName().toStdString();
+    }
 }
 
 TEST(Save, WritesTheLogBackInItsOwnEncoding) {

@@ -11,11 +11,13 @@
 #include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
 #include <QTextDocument>
@@ -709,6 +711,82 @@ TEST(FileList, ACutOffNameShowsWholeAsItsTooltip) {
     EXPECT_EQ(QToolTip::text(), longName);
     askAt(0); // the tooltip goes (after a moment, as Qt's tooltips go)
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+}
+
+} // namespace
+
+namespace {
+
+// The list says once that an entry was chosen, by the mouse or the keys, also when the left
+// button clicks the entry already selected; other buttons, and the folder changing or read
+// again, choose nothing.
+TEST(FileList, SaysOnceThatAnEntryWasChosen) {
+    WorkingDirectory wd;
+    wd.write("a.log", "een");
+    wd.write("b.log", "twee");
+    TFileListBox list;
+    list.resize(200, 200);
+    list.setDirectory(QFile::encodeName(wd.path()));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const auto click = [&](Qt::MouseButton button, int row) {
+        QTest::mouseClick(list.viewport(), button, {},
+                          list.visualItemRect(list.item(row)).center());
+    };
+    // As the window system gives it: the second press comes as the double click.
+    const auto doubleClick = [&](int row) {
+        const QPoint at = list.visualItemRect(list.item(row)).center();
+        const std::pair<QEvent::Type, Qt::MouseButton> events[] = {
+            {QEvent::MouseButtonPress, Qt::LeftButton},
+            {QEvent::MouseButtonRelease, Qt::NoButton},
+            {QEvent::MouseButtonDblClick, Qt::LeftButton},
+            {QEvent::MouseButtonRelease, Qt::NoButton}};
+        for (const auto &[type, buttons] : events) {
+            QMouseEvent event(type, at, list.viewport()->mapToGlobal(at), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(list.viewport(), &event);
+        }
+    };
+    const auto selected = [&] {
+        const auto items = list.selectedItems();
+        return items.size() == 1 ? items[0]->text().toStdString() : std::string();
+    };
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        int chosen;
+        const char *selected;
+    } gestures[] = {
+        {"a left click", [&] { click(Qt::LeftButton, 0); }, 1, "a.log"},
+        {"a left click on the selected entry", [&] { click(Qt::LeftButton, 0); }, 1, "a.log"},
+        {"a right click", [&] { click(Qt::RightButton, 1); }, 0, "a.log"},
+        {"a middle click", [&] { click(Qt::MiddleButton, 1); }, 0, "a.log"},
+        {"Down", [&] { QTest::keyClick(&list, Qt::Key_Down); }, 1, "b.log"},
+        {"Down at the end", [&] { QTest::keyClick(&list, Qt::Key_Down); }, 0, "b.log"},
+        {"a double click", [&] { doubleClick(0); }, 1, "a.log"},
+        {"a log that came",
+         [&] {
+             wd.write("0.log", "nul");
+             list.follow();
+         },
+         0, "a.log"},
+        {"a log that went",
+         [&] {
+             QFile::remove(wd.file("b.log"));
+             list.follow();
+         },
+         0, "a.log"},
+        {"the folder read again", [&] { list.reread(); }, 0, ""},
+    };
+    QSignalSpy chosen(&list, &TFileListBox::entryChosen);
+    for (const auto &g : gestures) {
+        SCOPED_TRACE(g.what);
+        chosen.clear();
+        g.act();
+        EXPECT_EQ(chosen.count(), g.chosen);
+        EXPECT_EQ(selected(), g.selected);
+    }
+    EXPECT_EQ(ltkw::test::listedNames(list), (QStringList{"0.log", "a.log"}));
 }
 
 } // namespace

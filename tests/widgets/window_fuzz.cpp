@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "support.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -227,6 +228,15 @@ QStringList problems(const TLog1 &w, const QDir &logFolder) {
     const auto *terug = w.findChild<QWidget *>(QStringLiteral("Terug"));
     if (contentViewInFront(w) != !terug->isHidden() && !logFolder.exists())
         found << QStringLiteral("the back button does not match the view");
+    // The commands follow the view: those on the log while the content panel is in front, back
+    // while its button shows.
+    const auto enabled = [&w](const char *command) {
+        return w.findChild<QAction *>(QLatin1String(command))->isEnabled();
+    };
+    if (enabled("saveAgain") != contentViewInFront(w) || enabled("find") != contentViewInFront(w))
+        found << QStringLiteral("the commands on the log do not match the view");
+    if (enabled("back") != !terug->isHidden())
+        found << QStringLiteral("back does not match its button");
     for (const auto &[name, bytes] : kLogs) {
         QFile f(logFolder.filePath(name));
         if (!f.exists())
