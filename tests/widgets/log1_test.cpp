@@ -6,6 +6,7 @@
 #include "viewer.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
@@ -685,6 +686,38 @@ TEST(LogWindow, AScreenReaderPressesEachImageButton) {
         QAccessible::queryAccessibleInterface(button(*v.w, "Stop"))->actionInterface();
     ASSERT_NE(stop, nullptr);
     EXPECT_TRUE(endsTheProgram([&] { stop->doAction(QAccessibleActionInterface::pressAction()); }));
+}
+
+// A screen reader's press goes through the command an image button stands for, so it does
+// nothing while the command is disabled; a button that stands for none is clicked as by a key.
+TEST(ImageButton, AScreenReaderPressesThroughTheButtonsCommand) {
+    QWidget window;
+    auto *b = new ltkw::ImageButton(&window);
+    auto *command = new QAction(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy clicked(b, &ltkw::ImageButton::clicked);
+    QSignalSpy triggered(command, &QAction::triggered);
+    const struct {
+        const char *what;
+        QAction *action;
+        bool enabled;
+        int clicks;
+    } cases[] = {{"no command", nullptr, true, 1},
+                 {"an enabled command", command, true, 1},
+                 {"a disabled command", command, false, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        b->setAction(c.action);
+        command->setEnabled(c.enabled);
+        clicked.clear();
+        triggered.clear();
+        QAccessible::queryAccessibleInterface(b)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QCoreApplication::sendPostedEvents(b, QEvent::MetaCall); // the press runs queued
+        EXPECT_EQ(clicked.count(), c.clicks);
+        EXPECT_EQ(triggered.count(), c.action != nullptr ? c.clicks : 0);
+    }
 }
 
 } // namespace

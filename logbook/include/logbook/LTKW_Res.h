@@ -122,7 +122,8 @@ class TLog1 : public QWidget {
 
     ltkw::FindBar *findBar_ = nullptr;
     View view_ = View::Built;
-    // The commands, each with its key; the first five are the image buttons'.
+    // The commands; the first five stand for the image buttons (back has no key of its own:
+    // Escape goes back).
     QAction *saveAgain_ = nullptr;
     QAction *delete_ = nullptr;
     QAction *print_ = nullptr;
@@ -132,7 +133,6 @@ class TLog1 : public QWidget {
     QAction *findNext_ = nullptr;
     QAction *findPrevious_ = nullptr;
     QAction *escape_ = nullptr; // closes what lies on top: the find bar, else the log
-
     QScrollArea *scroller_;
     QFileSystemWatcher *shownLogWatch_ = nullptr; // the shown log's file and its folder
     QWidget *client_;
