@@ -11,6 +11,7 @@
 #include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
 #include "logbook/find_bar.h"
+#include "logbook/log_watch.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
@@ -180,7 +181,9 @@ int follow(const QString &folder) {
     const double linesFloor = stormCpu(appendLine);
     removeStormLogs();
 
+    ltkw::LogWatch watch;
     TFileListBox list;
+    list.setWatch(&watch);
     list.setDirectory(QFile::encodeName(folder));
     QElapsedTimer timer;
     double same = 1e9;

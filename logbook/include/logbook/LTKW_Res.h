@@ -11,7 +11,6 @@
 class QFileDialog;
 class QFrame;
 class QLabel;
-class QFileSystemWatcher;
 class QScrollArea;
 class TFileListBox;
 class TFrame;
@@ -19,6 +18,7 @@ class TFrame;
 namespace ltkw {
 class FindBar;
 class ImageButton;
+class LogWatch;
 class Memo;
 class Picture;
 } // namespace ltkw
@@ -114,7 +114,7 @@ class TLog1 : public QWidget {
 
     ltkw::FindBar *findBar_ = nullptr;
     QScrollArea *scroller_;
-    QFileSystemWatcher *shownLogWatch_ = nullptr; // the shown log's file and its folder
+    ltkw::LogWatch *logWatch_; // the log folder for the list, the shown log for the memo
     QWidget *client_;
     QByteArray logFolder_;
     QByteArray currentLogPath_;
