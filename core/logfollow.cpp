@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
@@ -92,28 +93,30 @@ LogChange LogFollower::follow(FollowedBytes &now) {
 
 namespace {
 
-std::int64_t nanoseconds(const timespec &t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+std::int64_t nanoseconds(std::int64_t seconds, std::int64_t nanoseconds) {
+    return seconds * 1'000'000'000 + nanoseconds;
 }
 
 } // namespace
 
 FileStamp stampOf(const std::string &path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    // Asked of the server, not of the attributes a network file system keeps for half a minute
+    // and more (NFS's for folders); a local file system answers as a plain stat.
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &st) != 0)
         return {};
     return {true,
-            static_cast<std::uint64_t>(st.st_dev),
-            static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::int64_t>(st.st_size),
-            nanoseconds(st.st_mtim),
-            nanoseconds(st.st_ctim)};
+            (static_cast<std::uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor,
+            static_cast<std::uint64_t>(st.stx_ino),
+            static_cast<std::int64_t>(st.stx_size),
+            nanoseconds(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec),
+            nanoseconds(st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec)};
 }
 
 std::int64_t wallClockNs() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return nanoseconds(now);
+    return nanoseconds(now.tv_sec, now.tv_nsec);
 }
 
 bool pollSeesChange(const FileStamp &before, std::int64_t takenNs, const FileStamp &now) {
