@@ -34,14 +34,20 @@ void LogWatch::watchFolder(const QByteArray &folder) { watch(folder_, folder); }
 void LogWatch::watchLog(const QByteArray &path) { watch(log_, path); }
 
 void LogWatch::watch(Target &target, const QByteArray &path) {
-    // Watched anew: what the watcher watched under these paths may be another file or folder
-    // now. A path the other target shares is watched again by updateWatcher.
+    // Watched anew: what the watcher watched under this path may be another file or folder
+    // now. A log's folder that is the watched log folder stays watched, so that the list misses
+    // nothing while a log opens; a path the other target shares is watched again by
+    // updateWatcher.
     const bool isLog = &target == &log_;
     const QStringList watched = watcher_->files() + watcher_->directories();
     QStringList gone;
-    for (const QString &p : {target.path, isLog ? logFolder() : QString()})
+    const auto release = [&](const QString &p) {
         if (!p.isEmpty() && watched.contains(p) && !gone.contains(p))
             gone.append(p);
+    };
+    release(target.path);
+    if (isLog && (folder_.polled || logFolder() != folder_.path))
+        release(logFolder());
     if (!gone.isEmpty())
         watcher_->removePaths(gone);
     target = Target{};
