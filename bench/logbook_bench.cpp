@@ -6,11 +6,13 @@
 //   ltkw_logbook_bench print FILE    open FILE, then print it (CUPS_SERVER names the queue)
 //   ltkw_logbook_bench find FILE     open FILE, then find in it with the find bar
 //   ltkw_logbook_bench follow FOLDER list FOLDER, then follow it as logs come and go
+//   ltkw_logbook_bench poll FOLDER   make 1,000 logs in FOLDER, then follow it by polling
 // Prints: "<what> <seconds> <peak resident MiB>"; find and follow print a line per figure.
 
 #include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
 #include "logbook/find_bar.h"
+#include "logbook/log_watch.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <sys/resource.h>
 
@@ -180,7 +183,9 @@ int follow(const QString &folder) {
     const double linesFloor = stormCpu(appendLine);
     removeStormLogs();
 
+    ltkw::LogWatch watch;
     TFileListBox list;
+    list.setWatch(&watch);
     list.setDirectory(QFile::encodeName(folder));
     QElapsedTimer timer;
     double same = 1e9;
@@ -204,6 +209,57 @@ int follow(const QString &folder) {
     removeStormLogs();
     std::printf("follow %.2f %.2f %.1f %.1f %.1f %.1f %d\n", same, added, made, madeFloor, lines,
                 linesFloor, listed);
+    return 0;
+}
+
+// The CPU milliseconds each second that the process spends in its event loop for `ms`
+// milliseconds, taken from the process's own CPU clock: what a poll costs lies far below the
+// tick that getrusage counts in.
+double idleCpu(int ms) {
+    const auto cpuClockMs = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    const double before = cpuClockMs();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return (cpuClockMs() - before) * 1000.0 / ms;
+}
+
+// The list of a folder of 1,000 logs and one of them shown, followed with nothing changing:
+// the CPU each second when the watch polls them, and when inotify watches them (its floor).
+int poll(const QString &folder) {
+    constexpr int kLogs = 1000;
+    QDir().mkpath(folder);
+    for (int i = 0; i < kLogs; ++i) {
+        QFile log(folder + QStringLiteral("/log%1.log").arg(i, 4, 10, QLatin1Char('0')));
+        if (!log.open(QIODevice::WriteOnly) || log.write("Speler 1: oefening 1 - goed\r\n") < 0)
+            return 2;
+    }
+    const auto follow = [&](bool polled) {
+        if (polled)
+            qputenv("LTKW_POLL_LOGS", "1");
+        else
+            qunsetenv("LTKW_POLL_LOGS");
+        ltkw::LogWatch watch;
+        TFileListBox list;
+        list.setWatch(&watch);
+        list.setDirectory(QFile::encodeName(folder));
+        watch.watchLog(QFile::encodeName(folder + QStringLiteral("/log0001.log")));
+        if (watch.pollsFolder() != polled || watch.pollsLog() != polled || list.count() != kLogs) {
+            std::fprintf(stderr, "the folder is not followed as asked\n");
+            std::exit(1);
+        }
+        // Past the time tick of the logs just made: a poll within it takes the folder for
+        // changed, as it must.
+        idleCpu(static_cast<int>(ltkw::kCoarsestTimeTickNs / 1'000'000) + 500);
+        return idleCpu(5000);
+    };
+    const double watched = follow(false);
+    const double polled = follow(true);
+    std::printf("poll %.3f %.3f %d\n", polled, watched, kLogs);
     return 0;
 }
 
@@ -243,7 +299,8 @@ int main(int argc, char **argv) {
     ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"),
                           QStringLiteral("nl.letterkwast.Logboek"));
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s load|save|list|print|find|follow|append PATH\n", argv[0]);
+        std::fprintf(stderr, "usage: %s load|save|list|print|find|follow|poll|append PATH\n",
+                     argv[0]);
         return 2;
     }
     const QString what = QString::fromLocal8Bit(argv[1]);
@@ -252,6 +309,8 @@ int main(int argc, char **argv) {
 
     if (what == QLatin1String("follow"))
         return follow(path);
+    if (what == QLatin1String("poll"))
+        return poll(path);
     if (what == QLatin1String("list")) {
         TFileListBox list;
         timer.start();

@@ -154,6 +154,10 @@ appended=$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
 append_ms=$(awk '/^append/ { print $2 }' <<<"$appended")
 row "the shown 100 MB log follows its file: one line added, CPU until it shows" "$append_ms ms" \
     "5 ms" "-" "-"
+read -r _ poll_ms inotify_ms polled < <(
+    QT_QPA_PLATFORM=offscreen "$bin/ltkw_logbook_bench" poll "$data/polled" 2>/dev/null)
+row "list follows by polling a folder of $polled logs: CPU each second" "$poll_ms ms" "a few ms" \
+    "the same folder by inotify: $inotify_ms ms" "$(ratio "$poll_ms" "$inotify_ms")"
 
 inproc print "$data/Logboek/print.log"
 print_ms=$INPROC_MS print_mib=$INPROC_MIB

@@ -10,6 +10,7 @@
 #include "logbook/Frame3ds.h"
 #include "logbook/file_list_box.h"
 #include "logbook/find_bar.h"
+#include "logbook/log_watch.h"
 #include "logbook/memo.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -172,6 +172,11 @@ void TLog1::createListPanel() {
     FileListBox1->setGeometry(16, 16, 233, 430);
     FileListBox1->setFont(ltkw::arial(10, true));
     FileListBox1->viewport()->setCursor(Qt::PointingHandCursor);
+    // One watch follows the log folder for the list and the shown log for the memo.
+    logWatch_ = new ltkw::LogWatch(this);
+    logWatch_->setObjectName(QStringLiteral("LogWatch"));
+    FileListBox1->setWatch(logWatch_);
+    connect(logWatch_, &ltkw::LogWatch::logChanged, this, &TLog1::followShownLog);
 }
 
 void TLog1::createContentPanel() {
@@ -467,35 +472,9 @@ void TLog1::nameMemo() {
                                  : QStringLiteral("Logboek"));
 }
 
-void TLog1::watchShownLog() {
-    if (shownLogWatch_ == nullptr) {
-        shownLogWatch_ = new QFileSystemWatcher(this);
-        connect(shownLogWatch_, &QFileSystemWatcher::fileChanged, this, &TLog1::followShownLog);
-        // A log removed and then written again under its name is another file, which the watch
-        // on the removed one never sees: its folder tells when it comes.
-        connect(shownLogWatch_, &QFileSystemWatcher::directoryChanged, this, [this] {
-            if (shownLogWatch_->files().isEmpty() &&
-                QFile::exists(QFile::decodeName(currentLogPath_)))
-                followShownLog();
-        });
-    }
-    unwatchShownLog();
-    if (!currentLogPath_.isEmpty()) {
-        const QString path = QFile::decodeName(currentLogPath_);
-        shownLogWatch_->addPath(path);
-        shownLogWatch_->addPath(QFileInfo(path).absolutePath());
-    }
-}
+void TLog1::watchShownLog() { logWatch_->watchLog(currentLogPath_); }
 
-void TLog1::unwatchShownLog() {
-    // Only what is watched is removed (Qt warns of an empty list): the file's own watch goes
-    // when the file is removed.
-    if (shownLogWatch_ == nullptr)
-        return;
-    if (const QStringList watched = shownLogWatch_->files() + shownLogWatch_->directories();
-        !watched.isEmpty())
-        shownLogWatch_->removePaths(watched);
-}
+void TLog1::unwatchShownLog() { logWatch_->watchLog({}); }
 
 void TLog1::followShownLog() {
     // The shown log changed on disk. While the memo holds no edits, what the game added shows;
@@ -507,9 +486,6 @@ void TLog1::followShownLog() {
             Memo1->open(log);
     } catch (const ltkw::LogFileError &) {
     }
-    // A file replaced by another under its name is watched no more: watch the new one.
-    if (shownLogWatch_->files().isEmpty() && QFile::exists(QFile::decodeName(currentLogPath_)))
-        shownLogWatch_->addPath(QFile::decodeName(currentLogPath_));
 }
 
 void TLog1::TerugClick() { showListView(); }

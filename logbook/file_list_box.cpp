@@ -1,10 +1,10 @@
 #include "logbook/file_list_box.h"
 
+#include "logbook/log_watch.h"
 #include "platform/error_report.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileSystemWatcher>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -88,8 +88,7 @@ constexpr qint64 kFollowEveryMs = 500;
 // More changes than this rebuild the list at once rather than one entry at a time.
 constexpr std::size_t kMostSingleChanges = 64;
 
-TFileListBox::TFileListBox(QWidget *parent)
-    : QListWidget(parent), watcher_(new QFileSystemWatcher(this)), followTimer_(new QTimer(this)) {
+TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent), followTimer_(new QTimer(this)) {
     setItemDelegate(new NameDelegate(this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -97,7 +96,6 @@ TFileListBox::TFileListBox(QWidget *parent)
     followTimer_->setSingleShot(true);
     followTimer_->setInterval(kFollowDelayMs);
     connect(followTimer_, &QTimer::timeout, this, &TFileListBox::follow);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &TFileListBox::scheduleFollow);
     connect(this, &QListWidget::itemSelectionChanged, this, &TFileListBox::selectionChanged);
     connect(this, &QListWidget::clicked, this, &TFileListBox::entryClicked);
 }
@@ -121,6 +119,17 @@ bool TFileListBox::viewportEvent(QEvent *event) {
     return QListWidget::viewportEvent(event);
 }
 
+void TFileListBox::setWatch(ltkw::LogWatch *watch) {
+    if (watch_ != nullptr)
+        disconnect(watch_, nullptr, this, nullptr);
+    watch_ = watch;
+    if (watch_ == nullptr)
+        return;
+    connect(watch_, &ltkw::LogWatch::folderChanged, this, &TFileListBox::scheduleFollow);
+    if (!directory_.isEmpty())
+        watch_->watchFolder(directory_);
+}
+
 void TFileListBox::scheduleFollow() {
     if (followTimer_->isActive())
         return;
@@ -135,9 +144,8 @@ void TFileListBox::setDirectory(const QByteArray &folder) {
         throw ltkw::folderError(QStringLiteral("enter"), folder, errno);
     auto entries = ltkw::listLogs(folder);
     // Watched anew each time: a folder made again under the same name is another folder.
-    if (!watcher_->directories().isEmpty())
-        watcher_->removePaths(watcher_->directories());
-    watcher_->addPath(QFile::decodeName(folder));
+    if (watch_ != nullptr)
+        watch_->watchFolder(folder);
     foundIn_.clear();
     foundIn_.reserve(entries.size());
     for (const auto &entry : entries)

@@ -153,83 +153,21 @@ void Memo::load(LogFile &log, const LogFacts &assumed) {
 }
 
 void Memo::startReading(LogFile &log, std::size_t bytes) {
-    reading_ = Reading{log.takeExaminer(), bytes, log.endedAtZeroByte(), lastBytes(log, bytes),
-                       firstBytes(log, bytes)};
-}
-
-std::string Memo::firstBytes(LogFile &log, std::size_t end) {
-    return log.bytesFrom(0, std::min(end, kFirstBlock));
-}
-
-std::string Memo::lastBytes(LogFile &log, std::size_t end) {
-    constexpr std::size_t kCompared = 64;
-    const std::size_t from = end - std::min(end, kCompared);
-    return log.bytesFrom(from, end - from);
+    LogFileBytes file(log);
+    reading_.emplace(file, bytes, log.takeExaminer(), log.endedAtZeroByte(), *loaded_);
 }
 
 Memo::Followed Memo::follow(LogFile &log) {
     if (!loaded_ || !reading_ || document()->isModified())
         return Followed::Nothing;
-    if (log.size() < reading_->bytes)
+    LogFileBytes now(log);
+    const std::size_t readBefore = reading_->bytes();
+    const LogChange change = reading_->follow(now);
+    if (change.kind == LogChange::Kind::ReadAgain)
         return Followed::ReadAgain;
-    // A file written over in place from its start, without being cut short first, may still
-    // hold the old bytes before the old end (game logs repeat their lines): its first block
-    // tells.
-    if (firstBytes(log, reading_->firstBytes.size()) != reading_->firstBytes)
-        return Followed::ReadAgain;
-    // The last bytes read before, read again: where they changed, the file was written anew
-    // rather than added to. A CR among them, whose line break is shown, and an LF at the start
-    // of the new bytes make one line break, not two.
-    const std::size_t before = reading_->lastBytes.size();
-    if (reading_->ended)
-        return lastBytes(log, reading_->bytes) == reading_->lastBytes ? Followed::Nothing
-                                                                      : Followed::ReadAgain;
-    std::string added = log.bytesFrom(reading_->bytes - before);
-    if (added.compare(0, before, reading_->lastBytes) != 0)
-        return Followed::ReadAgain;
-    const bool afterCr = before > 0 && reading_->lastBytes.back() == '\r';
-    added.erase(0, before);
-    const std::size_t skipped = afterCr && !added.empty() && added.front() == '\n' ? 1 : 0;
-    added.erase(0, skipped);
-    // Whole lines only: the rest of a line still being written waits for its end, so that no
-    // character and no CR LF is cut in two. A zero byte ends the text where it stands.
-    const std::size_t zero = added.find('\0');
-    const bool ends = zero != std::string::npos;
-    if (!ends && log.size() > log.capacity()) {
-        // The text goes on past the capacity (what was read stops there).
-        reading_->ended = true;
-        return Followed::Nothing;
-    }
-    if (ends) {
-        added.resize(zero);
-    } else {
-        const std::size_t lastLf = added.rfind('\n');
-        const std::size_t lastCr =
-            added.size() > 1 ? added.rfind('\r', added.size() - 2) : std::string::npos;
-        const std::size_t lineEnd =
-            std::max(lastLf == std::string::npos ? 0 : lastLf + 1,
-                     lastCr == std::string::npos ? 0 : lastCr + 1 + (added[lastCr + 1] == '\n'));
-        added.resize(lineEnd);
-    }
-    if (added.empty() && !ends && skipped == 0)
-        return Followed::Nothing;
-    if (loaded_->encoding == LogEncoding::Utf8 && !isValidUtf8(added))
-        return Followed::ReadAgain;
-    LogDecoder decoder(loaded_->encoding, 1);
-    const std::u16string_view piece = decoder.decode(added);
-    if (decoder.pieceHoldsDocumentMarks() ||
-        (!loaded_->holdsLineSeparator && piece.find(kLineSeparator) != std::u16string_view::npos))
-        return Followed::ReadAgain;
-
-    forEachSlice(added, kSliceBytes,
-                 [&](std::string_view slice) { reading_->examiner.add(slice); });
-    reading_->bytes += skipped + added.size();
-    reading_->ended = ends;
-    reading_->lastBytes = lastBytes(log, reading_->bytes);
-    if (reading_->firstBytes.size() < kFirstBlock) // once whole, what was added is past it
-        reading_->firstBytes = firstBytes(log, reading_->bytes);
-    loaded_ = reading_->examiner.facts();
-    if (piece.empty())
+    if (change.kind != LogChange::Kind::Unchanged || reading_->bytes() != readBefore)
+        loaded_ = reading_->facts();
+    if (change.text.empty())
         return Followed::Nothing;
     // A view at the end: scrolled as far as it goes, or showing the document's end, as Ctrl+End
     // leaves it (scrolled just far enough to show the caret, which may be short of the range's
@@ -243,7 +181,7 @@ Memo::Followed Memo::follow(LogFile &log) {
     // Not an edit of the user's: nothing to undo, and the memo stays unmodified.
     const bool undo = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
-    end.insertText(rawQString(piece));
+    end.insertText(rawQString(change.text));
     document()->setUndoRedoEnabled(undo);
     document()->setModified(false);
     bar->setValue(atEnd ? bar->maximum() : scrolled);

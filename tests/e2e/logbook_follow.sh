@@ -20,6 +20,14 @@ WINDOW=$id
 # The list has the focus at the start: Down opens the first log.
 xdotool key Down
 wait_for 20 content_view_shown
+# One watch follows the log folder and the shown log: by inotify, or, with LTKW_POLL_LOGS=1 as
+# where the folder lies on a network, by polling, with no inotify watch at all.
+inotify_watches() { cat /proc/"$APP_PID"/fdinfo/* 2>/dev/null | grep -c '^inotify wd:' || true; }
+if [[ ${LTKW_POLL_LOGS:-} == 1 ]]; then
+    check "the log folder is polled: no inotify watch" test "$(inotify_watches)" -eq 0
+else
+    check "the log folder and the shown log are watched by inotify" test "$(inotify_watches)" -eq 2
+fi
 # The bar finds without regard to case; Enter goes to the next match, round the end to the only
 # one; Escape closes the bar and gives the memo the focus with the match selected, so that
 # Ctrl+C copies the memo's word as the log writes it.

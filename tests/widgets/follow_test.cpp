@@ -1,16 +1,21 @@
 // The shown log followed on disk while the memo holds no edits: what the game adds shows at the
 // end, a replaced log is read again, an edited memo and a vanished log are left as they are.
+// Which change is taken how is the core's to decide (logfollow_test); here, what the memo shows.
 
 #include "logbook/LTKW_Res.h"
+#include "logbook/log_watch.h"
 #include "viewer.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using ltkw::test::Logs;
 using ltkw::test::memo;
@@ -23,14 +28,31 @@ namespace {
     return QTest::qWaitFor([&] { return memo(*v.w)->toPlainText() == text; }, 5000);
 }
 
-// What is appended shows from its whole lines, byte for byte as a save writes it, without
-// making the memo modified or giving it anything to undo; a line still being written waits for
-// its end; a CR shown before and the LF that completes it are one line break.
+// Makes a change on disk and waits until the window has followed the shown log after it: the
+// watch told of a change, and the window, told first, has handled it.
+[[nodiscard]] bool followed(const Viewer &v, const std::function<void()> &change) {
+    QSignalSpy told(ltkw::test::control<ltkw::LogWatch>(*v.w, "LogWatch"),
+                    &ltkw::LogWatch::logChanged);
+    change();
+    return QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000);
+}
+
+// The watch polls everywhere while one lives, as where the log folder lies on a network.
+struct PollEverywhere {
+    PollEverywhere() { qputenv("LTKW_POLL_LOGS", "1"); }
+    ~PollEverywhere() { qunsetenv("LTKW_POLL_LOGS"); }
+    PollEverywhere(const PollEverywhere &) = delete;
+    PollEverywhere &operator=(const PollEverywhere &) = delete;
+};
+
+// What is appended shows at the end, byte for byte as a save writes it, without making the
+// memo modified or giving it anything to undo; the rest of a line shown goes on that line; a CR
+// shown before and the LF that completes it are one line break.
 TEST(FollowTheShownLog, AppendedLinesShow) {
     const struct {
         const char *name;
         std::string log;
-        std::vector<QByteArray> appended; // one after the other
+        QByteArray appended;
         QString shown;
         std::string saved;
     } cases[] = {
@@ -40,7 +62,6 @@ TEST(FollowTheShownLog, AppendedLinesShow) {
          {"twee\ndrie\rvier\r\n"},
          "een\ntwee\ndrie\nvier\n",
          "een\r\ntwee\r\ndrie\r\nvier\r\n"},
-        {"a line in two parts", "een\r\n", {"tw", "ee\r\n"}, "een\ntwee\n", "een\r\ntwee\r\n"},
         {"the end of the last line", "een\r\ntw", {"ee\r\n"}, "een\ntwee\n", "een\r\ntwee\r\n"},
         {"CR, then its LF", "een\r", {"\ntwee\r\n"}, "een\ntwee\n", "een\r\ntwee\r\n"},
         {"Windows-1252",
@@ -53,10 +74,7 @@ TEST(FollowTheShownLog, AppendedLinesShow) {
          {"na\xc3\xaf\x65\r\n"},
          "café\nnaïe\n",
          "caf\xc3\xa9\r\nna\xc3\xaf\x65\r\n"},
-        {"up to a zero byte",
-         "een\r\n",
-         {QByteArray("twee\r\n\0drie\r\n", 13), "vier\r\n"},
-         "een\ntwee\n",
+        {"up to a zero byte", "een\r\n", QByteArray("twee\r\n\0drie\r\n", 13), "een\ntwee\n",
          "een\r\ntwee\r\n"},
     };
     for (const auto &c : cases) {
@@ -65,10 +83,7 @@ TEST(FollowTheShownLog, AppendedLinesShow) {
         ltkw::Memo *m = memo(*v.w);
         const QTextDocument *shown = m->document();
         m->moveCursor(QTextCursor::Start);
-        for (const QByteArray &bytes : c.appended) {
-            v.wd.append("Logboek/a.log", bytes);
-            QTest::qWait(150);
-        }
+        v.wd.append("Logboek/a.log", c.appended);
         EXPECT_TRUE(memoShows(v, c.shown)) << c.name << ": " << m->toPlainText().toStdString();
         EXPECT_EQ(memo(*v.w)->bytes(), c.saved) << c.name;
         EXPECT_EQ(m->document(), shown) << c.name << ": appended, not read again";
@@ -105,8 +120,8 @@ TEST(FollowTheShownLog, AViewAtTheEndStaysAtTheEnd) {
         v.wd.append("Logboek/a.log", "een regel\r\n");
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return memo(*v.w)->document()->lineCount() > lines; }, 5000));
-        QTest::qWait(20);
-        EXPECT_EQ(bar->value(), bar->maximum()) << "line " << i;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, 5000))
+            << "line " << i << ": " << bar->value() << " of " << bar->maximum();
     }
 
     bar->setValue(10);
@@ -125,16 +140,15 @@ TEST(FollowTheShownLog, EditsReplacementsAndVanishing) {
 
     m->moveCursor(QTextCursor::End);
     m->insertPlainText(QStringLiteral("eigen"));
-    v.wd.append("Logboek/a.log", "twee\r\n");
-    QTest::qWait(300);
+    ASSERT_TRUE(followed(v, [&] { v.wd.append("Logboek/a.log", "twee\r\n"); }));
     EXPECT_EQ(m->toPlainText(), QStringLiteral("een\neigen"));
 
     v.open(0); // the edits are replaced by the log as it is now
     ASSERT_TRUE(memoShows(v, QStringLiteral("een\ntwee\n")));
     m->moveCursor(QTextCursor::End);
     const QTextDocument *shown = m->document();
-    v.wd.write("Logboek/a.log", "een\ntwee\n"); // the same text, other line breaks
-    QTest::qWait(300);
+    // The same text, other line breaks.
+    ASSERT_TRUE(followed(v, [&] { v.wd.write("Logboek/a.log", "een\ntwee\n"); }));
     EXPECT_EQ(m->document(), shown);
     EXPECT_EQ(m->textCursor().position(), m->document()->characterCount() - 1);
 
@@ -149,8 +163,7 @@ TEST(FollowTheShownLog, EditsReplacementsAndVanishing) {
     v.wd.append("Logboek/a.log", "en verder\r\n");
     EXPECT_TRUE(memoShows(v, QStringLiteral("nieuw\nen verder\n")));
 
-    ASSERT_TRUE(QFile::remove(v.wd.file("Logboek/a.log")));
-    QTest::qWait(300);
+    ASSERT_TRUE(followed(v, [&] { ASSERT_TRUE(QFile::remove(v.wd.file("Logboek/a.log"))); }));
     EXPECT_EQ(m->toPlainText(), QStringLiteral("nieuw\nen verder\n"));
     // Written again under its name after a while: another file, read and followed.
     v.wd.write("Logboek/a.log", "weer terug\r\n");
@@ -195,10 +208,8 @@ TEST(FollowTheShownLog, TextPastTheCapacityOrAZeroByteStops) {
         v.w->setMemoCapacity(16);
         v.open(0);
         ltkw::Memo *m = memo(*v.w);
-        v.wd.append("Logboek/a.log", c.grown);
-        QTest::qWait(300);
-        v.wd.append("Logboek/a.log", "vijf\r\n");
-        QTest::qWait(300);
+        ASSERT_TRUE(followed(v, [&] { v.wd.append("Logboek/a.log", c.grown); })) << c.name;
+        ASSERT_TRUE(followed(v, [&] { v.wd.append("Logboek/a.log", "vijf\r\n"); })) << c.name;
         EXPECT_EQ(m->toPlainText(), QStringLiteral("een\n")) << c.name;
         EXPECT_EQ(m->bytes(), "een\r\n") << c.name;
 
@@ -207,6 +218,40 @@ TEST(FollowTheShownLog, TextPastTheCapacityOrAZeroByteStops) {
         v.wd.append("Logboek/a.log", "meer\r\n");
         EXPECT_TRUE(memoShows(v, QStringLiteral("anders\nmeer\n"))) << c.name;
     }
+}
+
+// Where inotify cannot see the log folder's changes, the watch polls them: a line appended to
+// the shown log shows, a new log is listed, and the shown log replaced by rename or removed and
+// written again is read again.
+TEST(FollowTheShownLog, PolledLogsAreFollowedToo) {
+    const PollEverywhere polling;
+    Viewer v(Logs{{"a.log", "een\r\n"}});
+    v.open(0);
+    const auto *watch = ltkw::test::control<ltkw::LogWatch>(*v.w, "LogWatch");
+    ASSERT_TRUE(watch->pollsFolder());
+    ASSERT_TRUE(watch->pollsLog());
+
+    v.wd.append("Logboek/a.log", "twee\r\n");
+    EXPECT_TRUE(memoShows(v, QStringLiteral("een\ntwee\n")))
+        << memo(*v.w)->toPlainText().toStdString();
+    v.wd.write("Logboek/b.log", "bee\r\n");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return v.listed() == QStringList{QStringLiteral("a.log"), QStringLiteral("b.log")};
+        },
+        5000))
+        << v.listed().join(' ').toStdString();
+
+    v.wd.write("Logboek/a.log.new", "nieuw\r\n");
+    ASSERT_TRUE(QFile::rename(v.wd.file("Logboek/a.log.new"), v.wd.file("Logboek/a.log")) ||
+                (QFile::remove(v.wd.file("Logboek/a.log")) &&
+                 QFile::rename(v.wd.file("Logboek/a.log.new"), v.wd.file("Logboek/a.log"))));
+    EXPECT_TRUE(memoShows(v, QStringLiteral("nieuw\n")));
+    ASSERT_TRUE(QFile::remove(v.wd.file("Logboek/a.log")));
+    v.wd.write("Logboek/a.log", "weer terug\r\n");
+    EXPECT_TRUE(memoShows(v, QStringLiteral("weer terug\n")));
+    v.wd.append("Logboek/a.log", "en verder\r\n");
+    EXPECT_TRUE(memoShows(v, QStringLiteral("weer terug\nen verder\n")));
 }
 
 } // namespace

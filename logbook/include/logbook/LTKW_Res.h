@@ -12,7 +12,6 @@ class QAction;
 class QFileDialog;
 class QFrame;
 class QLabel;
-class QFileSystemWatcher;
 class QScrollArea;
 class TFileListBox;
 class TFrame;
@@ -20,6 +19,7 @@ class TFrame;
 namespace ltkw {
 class FindBar;
 class ImageButton;
+class LogWatch;
 class Memo;
 class Picture;
 } // namespace ltkw
@@ -134,7 +134,7 @@ class TLog1 : public QWidget {
     QAction *findPrevious_ = nullptr;
     QAction *escape_ = nullptr; // closes what lies on top: the find bar, else the log
     QScrollArea *scroller_;
-    QFileSystemWatcher *shownLogWatch_ = nullptr; // the shown log's file and its folder
+    ltkw::LogWatch *logWatch_; // the log folder for the list, the shown log for the memo
     QWidget *client_;
     QByteArray logFolder_;
     QByteArray currentLogPath_;

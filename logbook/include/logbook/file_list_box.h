@@ -10,17 +10,23 @@
 #include <string_view>
 #include <unordered_map>
 
-class QFileSystemWatcher;
 class QTimer;
 
+namespace ltkw {
+class LogWatch;
+}
+
 // The list of a folder's logs, one plain name per line. Pointing it at a folder makes that
-// folder the current directory, and so does every re-read. The list follows the folder: logs
-// that appear, vanish or are renamed show moments later, the selected name stays selected, and
-// no entry is chosen by it (the window opens a log when one is).
+// folder the current directory, and so does every re-read. With a watch, the list follows the
+// folder: logs that appear, vanish or are renamed show moments later, the selected name stays
+// selected, and no entry is chosen by it (the window opens a log when one is).
 class TFileListBox : public QListWidget {
     Q_OBJECT
   public:
     explicit TFileListBox(QWidget *parent = nullptr);
+
+    // The watch that tells the list of changes in its folder; the list points it at the folder.
+    void setWatch(ltkw::LogWatch *watch);
 
     // Throws when the folder cannot be entered or read; the list then keeps its entries.
     void setDirectory(const QByteArray &folder);
@@ -28,7 +34,7 @@ class TFileListBox : public QListWidget {
     [[nodiscard]] QByteArray directory() const { return directory_; }
     // Full path of the selected entry, empty when nothing is selected.
     [[nodiscard]] QByteArray selectedPath() const;
-    // Brings the list up to the folder's logs now; what the folder's notifications run, a
+    // Brings the list up to the folder's logs now; what the watch's notifications run, a
     // moment after the first of a burst and at most twice a second. A folder that cannot be
     // read keeps the list.
     void follow();
@@ -71,7 +77,7 @@ class TFileListBox : public QListWidget {
     };
     std::unordered_map<std::string, quint64, NameHash, std::equal_to<>> foundIn_;
     quint64 passes_ = 0;
-    QFileSystemWatcher *watcher_;
+    ltkw::LogWatch *watch_ = nullptr;
     QTimer *followTimer_;
     QElapsedTimer lastFollow_;
     // Tells a click on the already selected entry from one that changed the selection.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/logfollow.h"
 #include "core/logtext.h"
 
 #include <QPlainTextEdit>
@@ -49,13 +50,12 @@ class Memo : public QPlainTextEdit {
     // Empties the memo: it holds no log any more.
     void clearLog();
 
-    // Follows the log it holds as the file grows, while the memo holds no edits: the whole lines
-    // added at the file's end go to the end of the document, the caret stays, and a view at the
-    // end stays at the end. Says what it did; ReadAgain where the file changed otherwise (it
-    // shrank, its last bytes read changed, or what was added holds another encoding, line
-    // separators or marks, or its first block changed), so that only opening it again can show it.
-    // A text that a zero byte ended, or that grew past the memo's capacity, is followed no further:
-    // the memo keeps what it shows, as opening such a log would refuse it.
+    // Follows the log it holds as the file grows, while the memo holds no edits: what the
+    // follower's rules take from the file's end goes to the end of the document, the caret stays,
+    // and a view at the end stays at the end. Says what it did; ReadAgain where the file changed
+    // otherwise, so that only opening it again can show it. A text that a zero byte ended, or
+    // that grew past the memo's capacity, is followed no further: the memo keeps what it shows,
+    // as opening such a log would refuse it.
     enum class Followed { Nothing, Appended, ReadAgain };
     Followed follow(LogFile &log);
 
@@ -84,19 +84,8 @@ class Memo : public QPlainTextEdit {
 
     std::optional<LogFacts> loaded_;
     // How far the memo has read the file it was loaded from, to take what is added to it.
-    struct Reading {
-        LogExaminer examiner; // of the text so far: its facts are the memo's
-        std::size_t bytes = 0;
-        bool ended = false;     // a zero byte ended the text, or it grew past the capacity
-        std::string lastBytes;  // the text's last bytes, to tell a file written anew
-        std::string firstBytes; // and its first block, to tell one written over in place
-    };
     void startReading(LogFile &log, std::size_t bytes);
-    [[nodiscard]] static std::string lastBytes(LogFile &log, std::size_t end);
-    // The first block of the text (all of it while it is shorter), compared at each change.
-    static constexpr std::size_t kFirstBlock = 4096;
-    [[nodiscard]] static std::string firstBytes(LogFile &log, std::size_t end);
-    std::optional<Reading> reading_;
+    std::optional<LogFollower> reading_;
     // The document that may hold marks: set by every way a mark comes into one (loading a log
     // that holds one of the three, pasting one), so any other document holds none.
     const QTextDocument *marked_ = nullptr;

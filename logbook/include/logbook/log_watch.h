@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/logfollow.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <cstdint>
+#include <string>
+
+class QFileSystemWatcher;
+class QTimer;
+
+namespace ltkw {
+
+// The one watch of the log folder (for the list) and of the shown log (for the memo): it tells
+// of a change by a signal, and what changed is for the list and the memo to find out.
+//
+// A folder on a file system whose remote writes inotify cannot see (a network or FUSE mount,
+// see inotifyMissesRemoteWrites) is polled instead: every kPollMs the watch stamps the folder
+// and the shown log (identity, size, times) and tells where a stamp changed. A poll that finds
+// nothing changed reads no file. LTKW_POLL_LOGS=1 in the environment makes it poll everywhere.
+class LogWatch : public QObject {
+    Q_OBJECT
+  public:
+    // A change shows within a second, as the list's own re-reads (at most twice a second) let
+    // it; a network file system's attribute cache holds a change back for seconds anyway, and
+    // a poll costs a few stats.
+    static constexpr int kPollMs = 1000;
+
+    explicit LogWatch(QObject *parent = nullptr);
+    ~LogWatch() override;
+
+    // Watches the entries of `folder`, anew: a folder made again under its name is another.
+    void watchFolder(const QByteArray &folder);
+    // Watches the log at `path`, also when it is removed and written again under its name;
+    // empty: no log.
+    void watchLog(const QByteArray &path);
+    [[nodiscard]] bool pollsFolder() const { return folder_.polled; }
+    [[nodiscard]] bool pollsLog() const { return log_.polled; }
+
+  signals:
+    void folderChanged();
+    void logChanged();
+
+  private:
+    // A watched path, its way of being watched and its stamp at the last poll.
+    struct Target {
+        QString path;
+        bool polled = false;
+        FileStamp stamp;
+        std::int64_t stampedNs = 0;
+        // Stamps it again; says whether it may have changed since the last stamp.
+        bool restamp();
+    };
+    void watch(Target &target, const QByteArray &path);
+    void directoryChanged(const QString &path);
+    void fileChanged(const QString &path);
+    void poll();
+    // Sets what the watcher watches from the targets, and runs the poll while one is polled.
+    void updateWatcher();
+    [[nodiscard]] QString logFolder() const;
+
+    QFileSystemWatcher *watcher_;
+    QTimer *poller_;
+    bool pollEverywhere_;
+    Target folder_;
+    Target log_;
+};
+
+} // namespace ltkw

@@ -1,0 +1,118 @@
+#include "logbook/log_watch.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QSet>
+#include <QTimer>
+
+namespace ltkw {
+
+LogWatch::LogWatch(QObject *parent)
+    : QObject(parent), watcher_(new QFileSystemWatcher(this)), poller_(new QTimer(this)),
+      pollEverywhere_(qgetenv("LTKW_POLL_LOGS") == "1") {
+    poller_->setInterval(kPollMs);
+    connect(poller_, &QTimer::timeout, this, &LogWatch::poll);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &LogWatch::directoryChanged);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &LogWatch::fileChanged);
+}
+
+LogWatch::~LogWatch() = default;
+
+bool LogWatch::Target::restamp() {
+    // The clock before the stat: a change after it, within the tick, is not trusted away.
+    const std::int64_t now = wallClockNs();
+    const FileStamp fresh = stampOf(QFile::encodeName(path).toStdString());
+    const bool changed = pollSeesChange(stamp, stampedNs, fresh);
+    stamp = fresh;
+    stampedNs = now;
+    return changed;
+}
+
+void LogWatch::watchFolder(const QByteArray &folder) { watch(folder_, folder); }
+
+void LogWatch::watchLog(const QByteArray &path) { watch(log_, path); }
+
+void LogWatch::watch(Target &target, const QByteArray &path) {
+    // Watched anew: what the watcher watched under this path may be another file or folder
+    // now. A log's folder that is the watched log folder stays watched, so that the list misses
+    // nothing while a log opens; a path the other target shares is watched again by
+    // updateWatcher.
+    const bool isLog = &target == &log_;
+    const QStringList watched = watcher_->files() + watcher_->directories();
+    QStringList gone;
+    const auto release = [&](const QString &p) {
+        if (!p.isEmpty() && watched.contains(p) && !gone.contains(p))
+            gone.append(p);
+    };
+    release(target.path);
+    if (isLog && (folder_.polled || logFolder() != folder_.path))
+        release(logFolder());
+    if (!gone.isEmpty())
+        watcher_->removePaths(gone);
+    target = Target{};
+    if (!path.isEmpty()) {
+        target.path = QFile::decodeName(path);
+        const QString folder = isLog ? QFileInfo(target.path).absolutePath() : target.path;
+        target.polled =
+            pollEverywhere_ || inotifyMissesRemoteWritesAt(QFile::encodeName(folder).toStdString());
+        if (target.polled)
+            target.restamp(); // the stamp that the first poll compares with
+    }
+    updateWatcher();
+}
+
+QString LogWatch::logFolder() const {
+    return log_.path.isEmpty() ? QString() : QFileInfo(log_.path).absolutePath();
+}
+
+void LogWatch::updateWatcher() {
+    QSet<QString> wanted;
+    if (!folder_.path.isEmpty() && !folder_.polled)
+        wanted.insert(folder_.path);
+    if (!log_.path.isEmpty() && !log_.polled) {
+        // Its folder tells when a log removed is written again under its name: the watch on the
+        // removed file never sees the new one.
+        wanted.insert(logFolder());
+        if (QFile::exists(log_.path))
+            wanted.insert(log_.path);
+    }
+    QStringList added;
+    const QStringList watched = watcher_->files() + watcher_->directories();
+    for (const QString &path : wanted)
+        if (!watched.contains(path))
+            added.append(path);
+    if (!added.isEmpty())
+        watcher_->addPaths(added);
+    if (folder_.polled || log_.polled)
+        poller_->start();
+    else
+        poller_->stop();
+}
+
+void LogWatch::directoryChanged(const QString &path) {
+    if (path == folder_.path)
+        emit folderChanged();
+    if (!log_.path.isEmpty() && path == logFolder() && !watcher_->files().contains(log_.path) &&
+        QFile::exists(log_.path)) {
+        emit logChanged();
+        updateWatcher();
+    }
+}
+
+void LogWatch::fileChanged(const QString &path) {
+    if (path != log_.path)
+        return;
+    emit logChanged();
+    // A file replaced by another under its name is watched no more: the new one is.
+    updateWatcher();
+}
+
+void LogWatch::poll() {
+    if (folder_.polled && folder_.restamp())
+        emit folderChanged();
+    if (log_.polled && log_.restamp())
+        emit logChanged();
+}
+
+} // namespace ltkw
