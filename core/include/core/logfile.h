@@ -5,7 +5,8 @@
 // learns the facts of exactly the bytes it handed over, so what is shown and what is known
 // about it never come from two different versions of a file that changes.
 
-#include "core/logtext.h"
+#include "core/logexaminer.h"
+#include "core/logslice.h"
 
 #include <cstddef>
 #include <cstdint>
