@@ -94,8 +94,8 @@ inline void LogExaminer::addBreaks(Runs &runs, unsigned breaks, unsigned width) 
 
 void LogExaminer::add(std::string_view slice) {
     size_ += slice.size();
-    // Encoding and separator are passes of their own: once either is settled it is not looked
-    // for again, and each stops at its first find.
+    // Encoding and separator: passes of their own, each skipped once settled and stopped at its
+    // first find.
     if (validUtf8_ && !isValidUtf8(slice))
         validUtf8_ = false;
     if (validUtf8_ && !holdsLineSeparator_ && slice.find("\xE2\x80\xA8") != std::string_view::npos)
@@ -114,29 +114,27 @@ void LogExaminer::add(std::string_view slice) {
                 fingerprint.put('\n');
         }
     };
-    // The runs and the fingerprint in one pass: both need each block's CRs, and the block is
-    // loaded and compared once for both.
+    // The runs and the fingerprint share one pass: each block is loaded and compared with CR once.
     std::size_t i = 0;
     for (; i + block::kBytes <= n; i += block::kBytes) {
         const block::Bytes v = block::load(p + i);
         const auto crs = v == '\r';
-        // Runs: every break byte's bit at once. A CR and the LF after it break a run as one
-        // break would: the run between them is empty.
+        // Runs: a bit for each break byte. A CR LF may count as two breaks: the run between
+        // them is empty, so the longest run is the same.
         addBreaks(runs, block::bits(crs | (v == '\n') | (v == ' ') | (v == '\t') | (v == '-')),
                   block::kBytes);
         const unsigned crBits = block::bits(crs);
-        // Fingerprint, most blocks: no CR, so the block is already in its normalised form.
+        // Fingerprint, most blocks: with no CR a block is already in the normalised form.
         if (crBits == 0)
             fingerprint.putBlock(p + i);
-        // Fingerprint, a block of CR LF breaks: bit k stands for byte k, so crBits << 1 marks
-        // the byte after each CR, and none of those may be outside lfBits; a CR in the last
-        // byte (bit 15) has its byte after in the next block, unseen here. Then every CR is
-        // the first half of a CR LF in the block and dropping the CRs normalises it. (The
-        // first test alone already fails for bit 15, as ~lfBits holds bit 16.)
+        // Fingerprint, CR LF breaks only: bit k is byte k, so crBits << 1 marks the byte after
+        // each CR, and all of those must be LFs; a CR in the last byte (0x8000) has its next
+        // byte in the next block, unseen (the first test fails there too, as ~lfBits holds bit
+        // 16). Then every CR starts a CR LF, and dropping the CRs normalises the block.
         else if (const unsigned lfBits = block::bits(v == '\n');
                  ((crBits << 1) & ~lfBits) == 0 && crBits < 0x8000u)
             fingerprint.putBlockWithoutCrs(p + i, crBits);
-        // Fingerprint, a block with a lone CR or one that ends in a CR: byte by byte.
+        // Fingerprint, a lone CR somewhere or a CR in the last byte: byte by byte.
         else
             putFrom(i, i + block::kBytes);
     }
