@@ -37,15 +37,28 @@ inline bool isContinuation(unsigned char byte) {
     return (byte & kContinuationTagMask) == kContinuationTag;
 }
 
+// Why no character starts at `p` whose lead byte is out of its form's range or whose bytes end
+// too soon: the lead itself, else the first byte that does not continue the character, else the
+// end.
+inline Utf8Sequence whyNoCharacterStarts(const unsigned char *p, std::size_t left,
+                                         const Utf8Form &form) {
+    if (p[0] < form.firstLead || p[0] > form.lastLead)
+        return {0, 0,
+                isContinuation(p[0]) ? Utf8Error::UnexpectedContinuation : Utf8Error::InvalidLead,
+                0};
+    for (std::size_t k = 1; k < left; ++k)
+        if (!isContinuation(p[k]))
+            return {0, 0, Utf8Error::MissingContinuation, k};
+    return {0, 0, Utf8Error::Truncated, left};
+}
+
 // The character at `p` (before `end`), or length 0 and why none starts there, with errorAt
-// counted from `p`. Validation, decoding and reading all take characters from here. Inlined
-// into loops that only ask for the length, the error's kind and place cost nothing: they are
-// constants on paths that return length 0 anyway, and what nobody reads is dropped.
+// counted from `p`. Validation, decoding and reading all take characters from here. Its tests
+// are those of a reader that gives only the length; the kind of error is worked out once one
+// has failed, so that where it is inlined into a loop that reads only the length (validating,
+// decoding) that working out is dropped and the loop is as fast as it was without it.
 [[gnu::always_inline]] inline Utf8Sequence readUtf8(const unsigned char *p,
                                                     const unsigned char *end) {
-    const auto wrong = [](Utf8Error error, std::size_t at) {
-        return Utf8Sequence{0, 0, error, at};
-    };
     const unsigned char lead = *p;
     if (lead < kAsciiEnd)
         return {1, lead};
@@ -53,29 +66,21 @@ inline bool isContinuation(unsigned char byte) {
                                : lead < kFourBytes.firstLead ? 3
                                                              : 4;
     const Utf8Form &form = length == 2 ? kTwoBytes : length == 3 ? kThreeBytes : kFourBytes;
-    // Below the two-byte form's leads are the continuation bytes, and 0xC0 and 0xC1.
-    if (lead < form.firstLead || lead > form.lastLead)
-        return wrong(
-            isContinuation(lead) ? Utf8Error::UnexpectedContinuation : Utf8Error::InvalidLead, 0);
-    if (const auto left = static_cast<std::size_t>(end - p); left < length) {
-        // Cut short by the end, unless a byte before it already does not continue the character.
-        for (std::size_t k = 1; k < left; ++k)
-            if (!isContinuation(p[k]))
-                return wrong(Utf8Error::MissingContinuation, k);
-        return wrong(Utf8Error::Truncated, left);
-    }
+    const auto left = static_cast<std::size_t>(end - p);
+    if (lead < form.firstLead || lead > form.lastLead || left < length)
+        return whyNoCharacterStarts(p, left, form);
     char32_t value = lead & form.leadValueMask;
     for (std::size_t k = 1; k < length; ++k) {
         if (!isContinuation(p[k]))
-            return wrong(Utf8Error::MissingContinuation, k);
+            return {0, 0, Utf8Error::MissingContinuation, k};
         value = (value << kContinuationBits) | (p[k] & kContinuationValueMask);
     }
-    if (value < form.least)
-        return wrong(Utf8Error::Overlong, 0);
-    if (value > kLastCodePoint)
-        return wrong(Utf8Error::TooLarge, 0);
-    if (isSurrogate(value))
-        return wrong(Utf8Error::Surrogate, 0);
+    if (value < form.least || value > kLastCodePoint || isSurrogate(value))
+        return {0, 0,
+                value < form.least       ? Utf8Error::Overlong
+                : value > kLastCodePoint ? Utf8Error::TooLarge
+                                         : Utf8Error::Surrogate,
+                0};
     return {static_cast<unsigned>(length), value};
 }
 
