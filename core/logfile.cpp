@@ -48,11 +48,13 @@ LogFile::~LogFile() { ::close(fd_); }
 void LogFile::cannotOpen() const { throw LogFileError(LogFileError::Kind::CannotOpen, path_); }
 
 std::size_t LogFile::readWindow(std::size_t offset, std::size_t limit) {
-    const std::size_t wanted = std::min(buffer_.size(), limit - offset);
+    return readAt(offset, buffer_.data(), std::min(buffer_.size(), limit - offset));
+}
+
+std::size_t LogFile::readAt(std::size_t offset, char *into, std::size_t count) {
     std::size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n =
-            ::pread(fd_, buffer_.data() + got, wanted - got, static_cast<off_t>(offset + got));
+    while (got < count) {
+        const ssize_t n = ::pread(fd_, into + got, count - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -106,19 +108,7 @@ LogFacts LogFile::read(const std::function<void(std::string_view)> &use, const L
 std::string LogFile::bytesFrom(std::size_t offset, std::size_t count) {
     const std::size_t end = std::min(fileSize_, capacity_);
     std::string bytes(end > offset ? std::min(end - offset, count) : 0, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n =
-            ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            cannotOpen();
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
+    bytes.resize(readAt(offset, bytes.data(), bytes.size()));
     return bytes;
 }
 

@@ -65,42 +65,57 @@ TEST(Utf8Validity, RejectsWhatIsNotUtf8) {
     EXPECT_FALSE(ltkw::isValidUtf8("\xe0\x80\xaf")); // overlong three-byte form
 }
 
-// Validation, decoding and the tests' reading all take their characters from utf8Sequence: each
-// way a character can be wrong gives length 0.
-TEST(Utf8Sequence, GivesLengthAndValueOrNothing) {
+// Validation, decoding and the tests' reading all take their characters from utf8Sequence: a
+// character gives its length and value; each way a character can be wrong gives length 0, the
+// kind of error and where in the bytes the reading saw it.
+TEST(Utf8Sequence, GivesTheCharacterOrWhyNoneStartsThere) {
+    using E = ltkw::Utf8Error;
     struct Case {
         const char *name;
-        std::string bytes;
+        std::string_view bytes;
+        std::size_t at;
         unsigned length;
         char32_t value;
+        E error;
+        std::size_t errorAt;
     };
     const Case cases[] = {
-        {"ascii", "a", 1, U'a'},
-        {"two_bytes", "\xc3\xa9", 2, U'\u00e9'},
-        {"three_bytes", "\xe2\x82\xac", 3, U'\u20ac'},
-        {"four_bytes", "\xf0\x9f\x98\x80", 4, U'\U0001F600'},
-        {"last_code_point", "\xf4\x8f\xbf\xbf", 4, 0x10FFFF},
-        {"continuation_cannot_lead", "\x80", 0, 0},
-        {"overlong_two_bytes", "\xc1\xbf", 0, 0},
-        {"overlong_three_bytes", "\xe0\x9f\xbf", 0, 0},
-        {"overlong_four_bytes", "\xf0\x8f\xbf\xbf", 0, 0},
-        {"surrogate", "\xed\xa0\x80", 0, 0},
-        {"above_the_last", "\xf4\x90\x80\x80", 0, 0},
-        {"lead_out_of_range", "\xf5\x80\x80\x80", 0, 0},
-        {"too_few_bytes", "\xe2\x82", 0, 0},
-        {"not_a_continuation", "\xe2\x82z", 0, 0},
+        {"ascii", "a", 0, 1, U'a', E::None, 0},
+        {"two_bytes", "\xc3\xa9", 0, 2, U'\u00e9', E::None, 0},
+        {"three_bytes", "\xe2\x82\xac", 0, 3, U'\u20ac', E::None, 0},
+        {"four_bytes", "\xf0\x9f\x98\x80", 0, 4, U'\U0001F600', E::None, 0},
+        {"last_code_point", "\xf4\x8f\xbf\xbf", 0, 4, 0x10FFFF, E::None, 0},
+        {"read_at_the_position", "ab\xc3\xa9", 2, 2, U'\u00e9', E::None, 0},
+        {"continuation_cannot_lead", "\x80", 0, 0, 0, E::UnexpectedContinuation, 0},
+        {"last_continuation_cannot_lead", "a\xbf", 1, 0, 0, E::UnexpectedContinuation, 1},
+        {"c0_leads_only_overlong_forms", "\xc0\xaf", 0, 0, 0, E::InvalidLead, 0},
+        {"c1_leads_only_overlong_forms", "\xc1\xbf", 0, 0, 0, E::InvalidLead, 0},
+        {"lead_above_f4", "\xf5\x80\x80\x80", 0, 0, 0, E::InvalidLead, 0},
+        {"ff_never_leads", "\xff", 0, 0, 0, E::InvalidLead, 0},
+        {"too_few_bytes", "\xe2\x82", 0, 0, 0, E::Truncated, 2},
+        {"lead_alone_at_the_end", "ab\xf0", 2, 0, 0, E::Truncated, 3},
+        {"position_at_the_end", "ab\xc3\xa9", 4, 0, 0, E::Truncated, 4},
+        {"cut_by_the_view", std::string_view("\xc3\xa9", 1), 0, 0, 0, E::Truncated, 1},
+        {"not_a_continuation", "\xe2\x82z", 0, 0, 0, E::MissingContinuation, 2},
+        {"lead_after_lead", "\xc3\xc3\xa9", 0, 0, 0, E::MissingContinuation, 1},
+        // The byte that breaks the character counts before the end that would cut it short.
+        {"not_a_continuation_before_the_end", "ab\xf0\x9fz", 2, 0, 0, E::MissingContinuation, 4},
+        {"overlong_three_bytes", "\xe0\x9f\xbf", 0, 0, 0, E::Overlong, 0},
+        {"overlong_four_bytes", "\xf0\x8f\xbf\xbf", 0, 0, 0, E::Overlong, 0},
+        {"first_surrogate", "\xed\xa0\x80", 0, 0, 0, E::Surrogate, 0},
+        {"last_surrogate", "a\xed\xbf\xbf", 1, 0, 0, E::Surrogate, 1},
+        {"above_the_last", "\xf4\x90\x80\x80", 0, 0, 0, E::TooLarge, 0},
     };
     for (const auto &c : cases) {
-        const auto read = ltkw::utf8Sequence(c.bytes, 0);
+        const auto read = ltkw::utf8Sequence(c.bytes, c.at);
         EXPECT_EQ(read.length, c.length) << c.name;
+        EXPECT_EQ(read.error, c.error) << c.name;
         if (c.length != 0) {
             EXPECT_EQ(std::uint32_t{read.value}, std::uint32_t{c.value}) << c.name;
+        } else {
+            EXPECT_EQ(read.errorAt, c.errorAt) << c.name;
         }
     }
-    // It reads at the position, within the bytes it is given.
-    EXPECT_EQ(std::uint32_t{ltkw::utf8Sequence("ab\xc3\xa9", 2).value}, 0xE9u);
-    EXPECT_EQ(ltkw::utf8Sequence("ab\xc3\xa9", 4).length, 0u);
-    EXPECT_EQ(ltkw::utf8Sequence(std::string_view("\xc3\xa9", 1), 0).length, 0u);
 }
 
 TEST(Surrogates, SplitAndJoinEveryPlaneEdge) {

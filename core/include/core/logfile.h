@@ -5,7 +5,8 @@
 // learns the facts of exactly the bytes it handed over, so what is shown and what is known
 // about it never come from two different versions of a file that changes.
 
-#include "core/logtext.h"
+#include "core/logexaminer.h"
+#include "core/logslice.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +83,10 @@ class LogFile {
     // Reads the bytes at `offset` into the buffer: up to sliceBytes + 1 of them and no further
     // than `limit`. Returns how many it read.
     std::size_t readWindow(std::size_t offset, std::size_t limit);
+    // Reads up to `count` bytes at `offset` into `into`, as many as the file holds there, going
+    // on after a short read or a signal; a failed read is "Cannot open file". Returns how many
+    // it read.
+    std::size_t readAt(std::size_t offset, char *into, std::size_t count);
     [[noreturn]] void cannotOpen() const;
 
     int fd_;
