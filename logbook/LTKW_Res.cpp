@@ -1,8 +1,10 @@
 // The log book window. Its constructor builds it in parts: the scrolled client, the header
-// (background, title, stop and back), the list panel, the content panel with the memo and its
-// actions, and the connections of the controls' signals to the window's handlers. The handlers
-// follow: start-up and resizing, opening a log (the memo reads it), going back and
-// stopping, the press effect of the image buttons, and saving, deleting and printing the log.
+// (background, title, stop and back), the list panel with the watch that follows the log folder
+// and the shown log, the content panel with the memo and its actions, the find bar, and the
+// commands: one action a command with its key, enabled from the view in front. The handlers
+// follow: start-up and resizing, opening a log (the memo reads it) and following it as the game
+// writes it, going back and stopping, the press effect of the image buttons, and saving,
+// deleting and printing the log.
 
 #include "logbook/LTKW_Res.h"
 

@@ -66,9 +66,9 @@ class TFileListBox : public QListWidget {
     QByteArray directory_;
     std::vector<ltkw::LogEntry> entries_; // one a row, in the list's order
     // Each listed name with the number of the pass over the folder that last found it: a
-    // re-read compares names only, and a name found before costs a look-up. Looked up by the
-    // folder's own bytes, with the standard library's hash: Qt's took a third of a re-read of
-    // 10,000 names.
+    // re-read compares names only, and a name found before costs a look-up. Keyed by the
+    // folder's own bytes and looked up by a view of them, so no name is copied to look it up;
+    // the standard library's hash is cheap beside reading the folder.
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const noexcept {
