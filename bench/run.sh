@@ -141,6 +141,9 @@ read -r _ count_ms count_held count_said < <(grep '^count' <<<"$found")
 row "find: the next match $next_mb MB on in the 100 MB log, as typed" "$next_ms ms" "20 ms" "-" "-"
 row "find: count every match of a word on every line ($count_said), in slices" \
     "$count_ms ms, the loop held at most $count_held ms" "500 ms, a frame (16 ms)" "-" "-"
+read -r _ step_ms step_held _ < <(grep '^step' <<<"$found")
+row "find: the next match once counted, of a word found once in the 100 MB log" \
+    "$step_ms ms, the loop held at most $step_held ms" "a frame (16 ms)" "-" "-"
 read -r _ same_ms added_ms storm_ms storm_floor lines_ms lines_floor listed < <(
     QT_QPA_PLATFORM=offscreen "$bin/ltkw_logbook_bench" follow "$data/many" 2>/dev/null)
 row "list follows a folder of $listed logs: re-read with no change / one log more" \
