@@ -108,7 +108,8 @@ double waitFor(const ltkw::FindBar *sender, Signal signal, const std::function<v
 }
 
 // The find bar on the open log: the next match about 1 MB on, and counting every match of a
-// word on every line, each as typed into the bar; then a step once the count is complete.
+// word on every line, each as typed into the bar; then a step once the count is complete, and
+// the count again after a line is added.
 int find(TLog1 &window) {
     auto *bar = window.findChild<ltkw::FindBar *>(QStringLiteral("FindBar"));
     QPlainTextEdit *m = memo(window);
@@ -138,6 +139,18 @@ int find(TLog1 &window) {
     timer.start();
     const double stepHeld = waitFor(bar, &ltkw::FindBar::searched, [&] { bar->next(); });
     std::printf("step %.1f %.1f %s\n", ms(timer), stepHeld, qPrintable(bar->wrapText()));
+
+    // Every match of a word on every line counted, then a line added at the end, as following
+    // adds what the game wrote: the count takes the new line.
+    bar->search(QString());
+    waitFor(bar, &ltkw::FindBar::counted, [&] { bar->search(QStringLiteral("letterkwast")); });
+    timer.start();
+    const double addedHeld = waitFor(bar, &ltkw::FindBar::counted, [&] {
+        QTextCursor end(m->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("Speler 1: oefening, woord letterkwast - goed\n"));
+    });
+    std::printf("added %.1f %.1f %s\n", ms(timer), addedHeld, qPrintable(bar->countText()));
     return 0;
 }
 

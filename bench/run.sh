@@ -144,6 +144,9 @@ row "find: count every match of a word on every line ($count_said), in slices" \
 read -r _ step_ms step_held _ < <(grep '^step' <<<"$found")
 row "find: the next match once counted, of a word found once in the 100 MB log" \
     "$step_ms ms, the loop held at most $step_held ms" "a frame (16 ms)" "-" "-"
+read -r _ added_count_ms _ added_said < <(grep '^added' <<<"$found")
+row "find: the count of every line's word after a line is added ($added_said)" \
+    "$added_count_ms ms" "a frame (16 ms)" "-" "-"
 read -r _ same_ms added_ms storm_ms storm_floor lines_ms lines_floor listed < <(
     QT_QPA_PLATFORM=offscreen "$bin/ltkw_logbook_bench" follow "$data/many" 2>/dev/null)
 row "list follows a folder of $listed logs: re-read with no change / one log more" \

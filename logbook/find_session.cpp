@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <utility>
 
 namespace ltkw {
 namespace {
@@ -31,6 +32,8 @@ FindSession::FindSession(QPlainTextEdit *memo, QObject *parent)
     connect(markTimer_, &QTimer::timeout, this, &FindSession::markVisible);
     connect(memo->verticalScrollBar(), &QScrollBar::valueChanged, markTimer_,
             qOverload<>(&QTimer::start));
+    contentsChange_ =
+        connect(document_, &QTextDocument::contentsChange, this, &FindSession::contentsChanged);
     connect(memo, &QPlainTextEdit::textChanged, this, &FindSession::documentChanged);
 }
 
@@ -169,6 +172,7 @@ bool FindSession::countSlice(const QElapsedTimer &clock) {
         finder_.allIn(countBlock_, found_);
         matches_.insert(matches_.end(), found_.begin(), found_.end());
         countBlock_ = countBlock_.next();
+        countedTo_ = countBlock_.isValid() ? countBlock_.position() : INT_MAX;
         if (clock.elapsed() >= kSliceMs)
             return false;
     }
@@ -206,7 +210,26 @@ void FindSession::restartCount(bool run) {
     countComplete_ = false;
     counting_ = run && !finder_.empty() && document_ != nullptr;
     countBlock_ = counting_ ? document_->firstBlock() : QTextBlock();
+    countedTo_ = 0;
     if (counting_ && !stepTimer_->isActive())
+        stepTimer_->start();
+    emit countRestarted();
+}
+
+void FindSession::countOnFrom(const QTextBlock &block) {
+    if (!block.isValid()) {
+        restartCount(true);
+        return;
+    }
+    matches_.erase(std::lower_bound(matches_.begin(), matches_.end(), block.position()),
+                   matches_.end());
+    // A count still running before the change goes on where it was (its paragraph lies before
+    // the change, so unchanged); one at or past it, or complete, goes on from the changed one.
+    if (!counting_ || countedTo_ >= block.position())
+        countBlock_ = block;
+    countComplete_ = false;
+    counting_ = true;
+    if (!stepTimer_->isActive())
         stepTimer_->start();
     emit countRestarted();
 }
@@ -241,15 +264,32 @@ void FindSession::followDocument() {
         documentChanged();
 }
 
+void FindSession::contentsChanged(int position) {
+    changedFrom_ = changedFrom_ < 0 ? position : std::min(changedFrom_, position);
+}
+
 void FindSession::documentChanged() {
     // The memo's text changed, or the memo holds another document (another log opened): what
-    // was counted or sought no longer holds. While finding, the count starts again on what is
-    // there now; a seek that was running is dropped, and its answer stays pending.
-    if (memo_->document() != document_)
+    // was counted or sought no longer holds. A seek that was running is dropped, and its answer
+    // stays pending. While finding, the count goes on from the paragraph where the text changed
+    // (lines added at the end: only those), or starts again on another document.
+    const int changedFrom = std::exchange(changedFrom_, -1);
+    if (memo_->document() != document_) {
         anchor_ = 0;
-    document_ = memo_->document();
-    seeking_ = false;
-    restartCount(active_);
+        disconnect(contentsChange_);
+        document_ = memo_->document();
+        if (document_ != nullptr)
+            contentsChange_ = connect(document_, &QTextDocument::contentsChange, this,
+                                      &FindSession::contentsChanged);
+        seeking_ = false;
+        restartCount(active_);
+    } else {
+        seeking_ = false;
+        if (changedFrom >= 0 && active_ && !finder_.empty() && document_ != nullptr)
+            countOnFrom(document_->findBlock(changedFrom));
+        else
+            restartCount(active_);
+    }
     if (active_)
         markTimer_->start();
 }

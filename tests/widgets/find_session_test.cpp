@@ -211,15 +211,30 @@ TEST(FindSession, CountedStepsSkipWhatTheCountSkips) {
 // What was counted no longer holds when the text changes, the memo holds another document or
 // there is another text to find: the count starts again, and the steps go through the new
 // matches.
-TEST(FindSession, ChangesStartTheCountAgain) {
+// A changed text is counted again from the paragraph where it changed: the matches before it
+// stay counted at once (a line the game adds costs that line, not the whole log), and the count
+// ends as a count of the whole new text would. Another document or needle starts it again.
+TEST(FindSession, ChangesCountAgainFromWhereTheTextChanged) {
     const QString text = QStringLiteral("appel en peer\nnog een appel");
+    const auto insertAt = [](Finding &f, int at, const QString &what) {
+        QTextCursor c(f.memo.document());
+        c.setPosition(at);
+        c.insertText(what);
+    };
     const struct {
         const char *name;
         std::function<void(Finding &)> change;
         QString needle;
+        int keptAtOnce; // the matches still counted right after the change; -1: not known yet
     } cases[] = {
         {"text added", [](Finding &f) { f.memo.appendPlainText(QStringLiteral("APPEL erbij")); },
-         QStringLiteral("appel")},
+         QStringLiteral("appel"), 1},
+        {"a line added as following adds it",
+         [&](Finding &f) { insertAt(f, static_cast<int>(text.size()), "\nappel\nappel"); },
+         QStringLiteral("appel"), 1},
+        {"text put into the second line",
+         [&](Finding &f) { insertAt(f, 18, QStringLiteral("appel ")); }, QStringLiteral("appel"),
+         1},
         {"text removed",
          [](Finding &f) {
              QTextCursor c(f.memo.document());
@@ -227,7 +242,7 @@ TEST(FindSession, ChangesStartTheCountAgain) {
              c.setPosition(9, QTextCursor::KeepAnchor);
              c.removeSelectedText();
          },
-         QStringLiteral("appel")},
+         QStringLiteral("appel"), 0},
         {"another document",
          [](Finding &f) {
              auto *document = new QTextDocument(&f.memo);
@@ -235,9 +250,9 @@ TEST(FindSession, ChangesStartTheCountAgain) {
              document->setPlainText(QStringLiteral("appelmoes\nappel appel appel"));
              f.memo.setDocument(document);
          },
-         QStringLiteral("appel")},
+         QStringLiteral("appel"), -1},
         {"another needle", [](Finding &f) { f.session.setNeedle(QStringLiteral("PEER")); },
-         QStringLiteral("peer")},
+         QStringLiteral("peer"), 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,6 +262,10 @@ TEST(FindSession, ChangesStartTheCountAgain) {
         ASSERT_EQ(f.session.count(), 2);
         QSignalSpy restarted(&f.session, &ltkw::FindSession::countRestarted);
         c.change(f);
+        if (c.keptAtOnce >= 0) {
+            EXPECT_FALSE(f.session.countComplete());
+            EXPECT_EQ(f.session.count(), c.keptAtOnce);
+        }
         f.session.next(); // a changed document is noticed here at the latest
         EXPECT_GE(restarted.size(), 1);
         f.waitCounted();

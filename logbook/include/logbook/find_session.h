@@ -84,9 +84,13 @@ class FindSession : public QObject {
     void settle(State state);
     void setState(State state);
     void restartCount(bool run);
+    // Drops the matches from `block` on and counts again from there.
+    void countOnFrom(const QTextBlock &block);
     void markVisible();
     void followDocument();
     void documentChanged();
+    // Notes where the document's text changed, for the count to go on from there.
+    void contentsChanged(int position);
 
     QPlainTextEdit *memo_;
     QPointer<QTextDocument> document_;
@@ -106,6 +110,12 @@ class FindSession : public QObject {
     bool counting_ = false;
     bool countComplete_ = false;
     QTextBlock countBlock_;
+    // The first position of the text changed since the count last took a change, or -1: the
+    // matches in the paragraphs before it still hold (a match lies within one paragraph), so a
+    // line the game added is counted alone instead of the whole log again.
+    int changedFrom_ = -1;
+    int countedTo_ = 0; // where the paragraph the count goes on from started, when it was reached
+    QMetaObject::Connection contentsChange_;
     std::deque<int> matches_;
     std::vector<int> found_; // a paragraph's matches, on their way to matches_
 };
