@@ -92,8 +92,9 @@ void FindSession::step(Direction direction, int from) {
 }
 
 void FindSession::stepInCount(Direction direction, int from) {
-    // The match a seek from `from` would reach, but among the counted ones: they do not overlap,
-    // so a step always lands on a match the count knows.
+    // The match a seek from `from` would reach, but among the counted ones. The count takes
+    // matches that do not overlap, so where a text to find can overlap itself ("--" in "------")
+    // a step goes from match to match as "x van n" counts them.
     direction_ = direction;
     if (matches_.empty()) {
         markTimer_->start();

@@ -10,7 +10,7 @@ namespace ltkw {
 
 LogWatch::LogWatch(QObject *parent)
     : QObject(parent), watcher_(new QFileSystemWatcher(this)), poller_(new QTimer(this)),
-      pollEverywhere_(qgetenv("LTKW_POLL_LOGS") == "1") {
+      pollOnly_(qgetenv("LTKW_POLL_LOGS") == "1") {
     poller_->setInterval(kPollMs);
     connect(poller_, &QTimer::timeout, this, &LogWatch::poll);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &LogWatch::directoryChanged);
@@ -22,7 +22,7 @@ LogWatch::~LogWatch() = default;
 bool LogWatch::Target::restamp() {
     // The clock before the stat: a change after it, within the tick, is not trusted away.
     const std::int64_t now = wallClockNs();
-    const FileStamp fresh = stampOf(QFile::encodeName(path).toStdString());
+    const FileStamp fresh = stampOf(bytes.toStdString());
     const bool changed = pollSeesChange(stamp, stampedNs, fresh);
     stamp = fresh;
     stampedNs = now;
@@ -46,16 +46,22 @@ void LogWatch::watch(Target &target, const QByteArray &path) {
             gone.append(p);
     };
     release(target.path);
-    if (isLog && (folder_.polled || logFolder() != folder_.path))
+    if (isLog && logFolder() != folder_.path)
         release(logFolder());
     if (!gone.isEmpty())
         watcher_->removePaths(gone);
     target = Target{};
     if (!path.isEmpty()) {
         target.path = QFile::decodeName(path);
-        const QString folder = isLog ? QFileInfo(target.path).absolutePath() : target.path;
-        target.polled =
-            pollEverywhere_ || inotifyMissesRemoteWritesAt(QFile::encodeName(folder).toStdString());
+        target.bytes = path;
+        // The folder by its own bytes: a name that is no text in the locale's encoding (a
+        // pupil's name in Windows-1252) does not come back the same from a QString.
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray folder = !isLog       ? path
+                                  : slash > 0  ? path.left(slash)
+                                  : slash == 0 ? QByteArray("/")
+                                               : QByteArray(".");
+        target.polled = pollOnly_ || inotifyMissesRemoteWritesAt(folder.toStdString());
         if (target.polled)
             target.restamp(); // the stamp that the first poll compares with
     }
@@ -68,9 +74,9 @@ QString LogWatch::logFolder() const {
 
 void LogWatch::updateWatcher() {
     QSet<QString> wanted;
-    if (!folder_.path.isEmpty() && !folder_.polled)
+    if (!folder_.path.isEmpty() && !pollOnly_)
         wanted.insert(folder_.path);
-    if (!log_.path.isEmpty() && !log_.polled) {
+    if (!log_.path.isEmpty() && !pollOnly_) {
         // Its folder tells when a log removed is written again under its name: the watch on the
         // removed file never sees the new one.
         wanted.insert(logFolder());

@@ -20,9 +20,11 @@ WINDOW=$id
 # The list has the focus at the start: Down opens the first log.
 xdotool key Down
 wait_for 20 content_view_shown
-# One watch follows the log folder and the shown log: by inotify, or, with LTKW_POLL_LOGS=1 as
-# where the folder lies on a network, by polling, with no inotify watch at all.
+# One watch follows the log folder and the shown log: by inotify, or, with LTKW_POLL_LOGS=1 as for
+# a folder whose every change is made elsewhere, by polling alone, with no inotify watch at all.
 inotify_watches() { cat /proc/"$APP_PID"/fdinfo/* 2>/dev/null | grep -c '^inotify wd:' || true; }
+# What the count reads: the viewer's open files (none readable would count no watch).
+require "the viewer's open files can be read" test -r "/proc/$APP_PID/fdinfo/0"
 if [[ ${LTKW_POLL_LOGS:-} == 1 ]]; then
     check "the log folder is polled: no inotify watch" test "$(inotify_watches)" -eq 0
 else

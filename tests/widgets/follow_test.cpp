@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 using ltkw::test::Logs;
@@ -163,7 +164,10 @@ TEST(FollowTheShownLog, EditsReplacementsAndVanishing) {
     v.wd.append("Logboek/a.log", "en verder\r\n");
     EXPECT_TRUE(memoShows(v, QStringLiteral("nieuw\nen verder\n")));
 
-    ASSERT_TRUE(followed(v, [&] { ASSERT_TRUE(QFile::remove(v.wd.file("Logboek/a.log"))); }));
+    bool removed = false;
+    const bool seen = followed(v, [&] { removed = QFile::remove(v.wd.file("Logboek/a.log")); });
+    ASSERT_TRUE(removed);
+    ASSERT_TRUE(seen);
     EXPECT_EQ(m->toPlainText(), QStringLiteral("nieuw\nen verder\n"));
     // Written again under its name after a while: another file, read and followed.
     v.wd.write("Logboek/a.log", "weer terug\r\n");
@@ -252,6 +256,24 @@ TEST(FollowTheShownLog, PolledLogsAreFollowedToo) {
     EXPECT_TRUE(memoShows(v, QStringLiteral("weer terug\n")));
     v.wd.append("Logboek/a.log", "en verder\r\n");
     EXPECT_TRUE(memoShows(v, QStringLiteral("weer terug\nen verder\n")));
+}
+
+// A pupil's name written by the game in Windows-1252 is no UTF-8: the poll stamps the log by the
+// folder's own bytes, not by a name that went through a QString and came back otherwise.
+TEST(FollowTheShownLog, APolledLogWhoseNameIsNoUtf8IsFollowed) {
+    const PollEverywhere polling;
+    Viewer v(Logs{{"a.log", "al\r\n"}});
+    const std::string path = QFile::encodeName(v.wd.file("Logboek")).toStdString() + "/Jos\xe9.log";
+    const auto append = [&](const char *bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+    };
+    append("een\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.listed().size() == 2; }, 5000));
+    v.open(v.listed().indexOf(QStringLiteral("a.log")) == 0 ? 1 : 0);
+    ASSERT_TRUE(memoShows(v, QStringLiteral("een\n")));
+    append("twee\r\n");
+    EXPECT_TRUE(memoShows(v, QStringLiteral("een\ntwee\n")))
+        << memo(*v.w)->toPlainText().toStdString();
 }
 
 } // namespace

@@ -70,7 +70,8 @@ class LogFollower {
                 const LogFacts &shownAs);
 
     // Compares the file as it is now with what was read, and takes what it answers Appended or
-    // Stopped as read.
+    // Stopped as read; also, where it answers Unchanged, the LF that completed a CR read before
+    // (the CR already showed the line break), so bytes() may move without anything to show.
     [[nodiscard]] LogChange follow(FollowedBytes &now);
 
     [[nodiscard]] std::size_t bytes() const { return bytes_; }

@@ -34,7 +34,6 @@ class FindBar : public QFrame {
     [[nodiscard]] QString countText() const;
     [[nodiscard]] QString wrapText() const;
     [[nodiscard]] bool busy() const;
-    [[nodiscard]] const FindSession &session() const { return *session_; }
 
   signals:
     // A search started by typing, next or previous has ended, with or without a match.

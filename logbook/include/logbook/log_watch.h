@@ -17,9 +17,13 @@ namespace ltkw {
 // of a change by a signal, and what changed is for the list and the memo to find out.
 //
 // A folder on a file system whose remote writes inotify cannot see (a network or FUSE mount,
-// see inotifyMissesRemoteWrites) is polled instead: every kPollMs the watch stamps the folder
-// and the shown log (identity, size, times) and tells where a stamp changed. A poll that finds
-// nothing changed reads no file. LTKW_POLL_LOGS=1 in the environment makes it poll everywhere.
+// see inotifyMissesRemoteWrites) is polled too: inotify still tells at once of what this
+// machine writes there, and every kPollMs the watch stamps the folder and the shown log
+// (identity, size, times) and tells where a stamp changed, as another machine's writes show.
+// A poll that finds nothing changed reads no file; its stats run in the window's thread, so a
+// network server that stops answering holds the window as opening a log from it would.
+// LTKW_POLL_LOGS=1 in the environment makes it poll everywhere and leave inotify out, as for a
+// folder whose every change is made elsewhere.
 class LogWatch : public QObject {
     Q_OBJECT
   public:
@@ -47,6 +51,7 @@ class LogWatch : public QObject {
     // A watched path, its way of being watched and its stamp at the last poll.
     struct Target {
         QString path;
+        QByteArray bytes; // the path as the file system names it, for the stamps
         bool polled = false;
         FileStamp stamp;
         std::int64_t stampedNs = 0;
@@ -63,7 +68,7 @@ class LogWatch : public QObject {
 
     QFileSystemWatcher *watcher_;
     QTimer *poller_;
-    bool pollEverywhere_;
+    bool pollOnly_; // every target polled, none watched by inotify
     Target folder_;
     Target log_;
 };
