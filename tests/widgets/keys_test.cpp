@@ -24,6 +24,7 @@ using ltkw::test::DialogAnswers;
 using ltkw::test::fileList;
 using ltkw::test::Logs;
 using ltkw::test::memo;
+using ltkw::test::PressedDialogs;
 using Viewer = ltkw::test::ShownViewer;
 
 namespace {
@@ -50,17 +51,10 @@ TEST(Keys, EachActionKeyClicksItsButton) {
                           Case{"Ctrl+D", "verwijderen", {193, 413}, "Verwijderen van gegevens"},
                           Case{"Ctrl+P", "afdrukken", {370, 413}, "LTKW_LOG"}}) {
         SCOPED_TRACE(c.key);
-        DialogAnswers answers;
-        answers.boxAnswer = QMessageBox::No;
-        QStringList shown;
-        QPoint pressedAt;
-        answers.onDialog = [&](QDialog &d) {
-            shown.append(d.windowTitle());
-            pressedAt = button(*v.w, c.button)->pos();
-        };
+        PressedDialogs pressed(*v.w, c.button);
         press(QKeySequence(QString::fromLatin1(c.key)));
-        EXPECT_EQ(shown, QStringList{QString::fromLatin1(c.dialog)});
-        EXPECT_EQ(pressedAt, c.at + QPoint(1, 1));
+        EXPECT_EQ(pressed.shown, QStringList{QString::fromLatin1(c.dialog)});
+        EXPECT_EQ(pressed.pressedAt, c.at + QPoint(1, 1));
         EXPECT_EQ(button(*v.w, c.button)->pos(), c.at);
         EXPECT_EQ(accessibleDescription(button(*v.w, c.button)),
                   QStringLiteral("Sneltoets: ") + QString::fromLatin1(c.key));
@@ -223,19 +217,12 @@ TEST(Commands, KeyScreenReaderAndClickReachTheSameCommand) {
     for (const auto &b : buttons) {
         for (const Route &route : routes) {
             SCOPED_TRACE(std::string(b.button) + ", " + route.how);
-            DialogAnswers answers;
-            answers.boxAnswer = QMessageBox::No;
-            QStringList shown;
-            QPoint pressedAt;
-            answers.onDialog = [&](QDialog &d) {
-                shown.append(d.windowTitle());
-                pressedAt = button(*v.w, b.button)->pos();
-            };
+            PressedDialogs pressed(*v.w, b.button);
             route.act(b.command, b.button);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !pressed.shown.isEmpty(); }, 5000));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-            EXPECT_EQ(shown, QStringList{QString::fromLatin1(b.dialog)});
-            EXPECT_EQ(pressedAt, b.at + QPoint(1, 1));
+            EXPECT_EQ(pressed.shown, QStringList{QString::fromLatin1(b.dialog)});
+            EXPECT_EQ(pressed.pressedAt, b.at + QPoint(1, 1));
             EXPECT_EQ(button(*v.w, b.button)->pos(), b.at);
         }
     }

@@ -39,6 +39,7 @@ using ltkw::test::fileList;
 using ltkw::test::Logs;
 using ltkw::test::memo;
 using ltkw::test::panel;
+using ltkw::test::PressedDialogs;
 using ltkw::test::WorkingDirectory;
 using Viewer = ltkw::test::ShownViewer;
 
@@ -657,14 +658,7 @@ TEST(LogWindow, AScreenReaderPressesEachImageButton) {
           Case{"verwijderen", {193, 413}, "Verwijderen van gegevens"},
           Case{"afdrukken", {370, 413}, "LTKW_LOG"}, Case{"Terug", {56, 63}, nullptr}}) {
         SCOPED_TRACE(c.button);
-        DialogAnswers answers;
-        answers.boxAnswer = QMessageBox::No;
-        QStringList shown;
-        QPoint pressedAt;
-        answers.onDialog = [&](QDialog &d) {
-            shown.append(d.windowTitle());
-            pressedAt = button(*v.w, c.button)->pos();
-        };
+        PressedDialogs pressed(*v.w, c.button);
         QAccessibleActionInterface *action =
             QAccessible::queryAccessibleInterface(button(*v.w, c.button))->actionInterface();
         ASSERT_NE(action, nullptr);
@@ -673,9 +667,9 @@ TEST(LogWindow, AScreenReaderPressesEachImageButton) {
                   QStringLiteral("Indrukken"));
         action->doAction(QAccessibleActionInterface::pressAction());
         if (c.dialog != nullptr) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }));
-            EXPECT_EQ(shown, QStringList{QString::fromLatin1(c.dialog)});
-            EXPECT_EQ(pressedAt, c.at + QPoint(1, 1));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !pressed.shown.isEmpty(); }));
+            EXPECT_EQ(pressed.shown, QStringList{QString::fromLatin1(c.dialog)});
+            EXPECT_EQ(pressed.pressedAt, c.at + QPoint(1, 1));
         } else {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !button(*v.w, "Terug")->isVisible(); }));
         }

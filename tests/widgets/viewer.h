@@ -8,6 +8,7 @@
 #include "platform/image_button.h"
 #include "support.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QSize>
@@ -30,6 +31,25 @@ namespace ltkw::test {
 [[nodiscard]] inline QFrame *panel(const TLog1 &w, const char *name) {
     return control<QFrame>(w, name);
 }
+
+// Answers each dialog that pressing the image button `name` opens "No" (the save dialog:
+// cancel), and records its title and where the button stood while it was open: a pressed
+// button stands a pixel down and to the right.
+struct PressedDialogs {
+    DialogAnswers answers;
+    QStringList shown;
+    QPoint pressedAt;
+
+    PressedDialogs(const TLog1 &w, const char *name) {
+        answers.boxAnswer = QMessageBox::No;
+        answers.onDialog = [this, &w, name](QDialog &d) {
+            shown.append(d.windowTitle());
+            pressedAt = button(w, name)->pos();
+        };
+    }
+    PressedDialogs(const PressedDialogs &) = delete;
+    PressedDialogs &operator=(const PressedDialogs &) = delete;
+};
 
 // Shows the window at 1000 x 800 and waits until it is on screen and active.
 void showViewer(TLog1 &w, QSize size = {1000, 800});
