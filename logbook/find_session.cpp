@@ -22,8 +22,7 @@ constexpr QColor kMarkColour{255, 235, 110};
 } // namespace
 
 FindSession::FindSession(QPlainTextEdit *memo, QObject *parent)
-    : QObject(parent), memo_(memo), document_(memo->document()), stepTimer_(new QTimer(this)),
-      markTimer_(new QTimer(this)) {
+    : QObject(parent), memo_(memo), stepTimer_(new QTimer(this)), markTimer_(new QTimer(this)) {
     stepTimer_->setSingleShot(true);
     stepTimer_->setInterval(0);
     connect(stepTimer_, &QTimer::timeout, this, &FindSession::runSlices);
@@ -32,8 +31,7 @@ FindSession::FindSession(QPlainTextEdit *memo, QObject *parent)
     connect(markTimer_, &QTimer::timeout, this, &FindSession::markVisible);
     connect(memo->verticalScrollBar(), &QScrollBar::valueChanged, markTimer_,
             qOverload<>(&QTimer::start));
-    contentsChange_ =
-        connect(document_, &QTextDocument::contentsChange, this, &FindSession::contentsChanged);
+    listenTo(memo->document());
     connect(memo, &QPlainTextEdit::textChanged, this, &FindSession::documentChanged);
 }
 
@@ -265,6 +263,13 @@ void FindSession::followDocument() {
         documentChanged();
 }
 
+void FindSession::listenTo(QTextDocument *document) {
+    disconnect(contentsChange_);
+    document_ = document;
+    contentsChange_ =
+        connect(document, &QTextDocument::contentsChange, this, &FindSession::contentsChanged);
+}
+
 void FindSession::contentsChanged(int position) {
     changedFrom_ = changedFrom_ < 0 ? position : std::min(changedFrom_, position);
 }
@@ -275,21 +280,15 @@ void FindSession::documentChanged() {
     // stays pending. While finding, the count goes on from the paragraph where the text changed
     // (lines added at the end: only those), or starts again on another document.
     const int changedFrom = std::exchange(changedFrom_, -1);
+    seeking_ = false;
     if (memo_->document() != document_) {
         anchor_ = 0;
-        disconnect(contentsChange_);
-        document_ = memo_->document();
-        if (document_ != nullptr)
-            contentsChange_ = connect(document_, &QTextDocument::contentsChange, this,
-                                      &FindSession::contentsChanged);
-        seeking_ = false;
+        listenTo(memo_->document());
         restartCount(active_);
+    } else if (changedFrom >= 0 && active_ && !finder_.empty()) {
+        countOnFrom(document_->findBlock(changedFrom));
     } else {
-        seeking_ = false;
-        if (changedFrom >= 0 && active_ && !finder_.empty() && document_ != nullptr)
-            countOnFrom(document_->findBlock(changedFrom));
-        else
-            restartCount(active_);
+        restartCount(active_);
     }
     if (active_)
         markTimer_->start();

@@ -89,6 +89,8 @@ class FindSession : public QObject {
     void markVisible();
     void followDocument();
     void documentChanged();
+    // Finds in `document` from now on, told where its text changes.
+    void listenTo(QTextDocument *document);
     // Notes where the document's text changed, for the count to go on from there.
     void contentsChanged(int position);
 
