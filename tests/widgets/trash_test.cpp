@@ -126,6 +126,19 @@ struct ViewerOnDisk {
     [[nodiscard]] QString disk() const { return wd.file("schijf"); }
     [[nodiscard]] QString log(const QString &name) const { return disk() + "/Logboek/" + name; }
 
+    // Makes the disk's folder and mounts a file system on it with `mountOn`, unmounted with the
+    // viewer. False where this machine cannot mount one.
+    [[nodiscard]] bool mountDisk(const std::function<bool(const QString &)> &mountOn) {
+        if (!QDir().mkpath(disk())) {
+            ADD_FAILURE() << "cannot make " << disk().toStdString();
+            return false;
+        }
+        if (!mountOn(disk()))
+            return false;
+        mount = std::make_unique<Mount>(disk());
+        return true;
+    }
+
     // Writes the logs and shows the viewer on them.
     void show(const Logs &logs) {
         ASSERT_TRUE(QDir::setCurrent(disk()));
@@ -180,10 +193,8 @@ TEST_F(Trash, WhereNoTrashCanTakeTheLogItIsDeleted) {
 TEST_F(Trash, ALogOnAFileSystemWithoutATrashIsCopiedIntoTheHomeTrash) {
     SKIP_UNLESS_ROOT("mount a file system and delete as another user");
     ViewerOnDisk v;
-    ASSERT_TRUE(QDir().mkpath(v.disk()));
-    if (!Mount::tmpfs(v.disk()))
+    if (!v.mountDisk(Mount::tmpfs))
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    v.mount = std::make_unique<Mount>(v.disk());
     // Bytes that no text conversion would keep, and a name that the info file must encode.
     const std::string bytes("een\r\ntwee\xe9\r\n\r\n", 14);
     v.show(Logs{{"week 3.log", bytes}, {"b.log", "drie"}});
@@ -224,10 +235,9 @@ TEST_F(Trash, ALogOnAFileSystemWithoutATrashIsCopiedIntoTheHomeTrash) {
 TEST_F(Trash, ALogOnAFileSystemWithATrashGoesIntoThatTrash) {
     SKIP_UNLESS_ROOT("mount a file system");
     ViewerOnDisk v;
-    ASSERT_TRUE(QDir().mkpath(v.disk()));
-    if (!Mount::ext4(v.disk(), v.wd.file("schijf.img")))
+    if (!v.mountDisk(
+            [&](const QString &disk) { return Mount::ext4(disk, v.wd.file("schijf.img")); }))
         GTEST_SKIP() << "cannot make and mount an ext4 image through a loop device here";
-    v.mount = std::make_unique<Mount>(v.disk());
     v.show(Logs{{"a.log", "een\r\n"}});
     ltkw::test::clickRow(*fileList(*v.w), 0);
     DialogAnswers answers;
@@ -274,10 +284,8 @@ TEST_F(Trash, ADeletionThatTheFolderRefusesSaysWhy) {
 TEST_F(Trash, ACopyWhoseOriginalCannotBeRemovedIsRemovedAgain) {
     SKIP_UNLESS_ROOT("mount a file system and mark a file immutable");
     ViewerOnDisk v;
-    ASSERT_TRUE(QDir().mkpath(v.disk()));
-    if (!Mount::tmpfs(v.disk()))
+    if (!v.mountDisk(Mount::tmpfs))
         GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    v.mount = std::make_unique<Mount>(v.disk());
     v.show(Logs{{"a.log", "een\r\n"}});
     const QString log = v.log("a.log");
     const int fd = ::open(QFile::encodeName(log).constData(), O_RDONLY | O_CLOEXEC);
