@@ -21,9 +21,18 @@ printf 'Speler: Noor\r\nWoord: caf\xe9, goed\r\n\r\n' > "$log"
 cp "$log" "$SCRATCH/expected"
 chown -R "$pupil" "$WORK/Logboek" "$HOME" "$SCRATCH/run"
 trash=$HOME/.local/share/Trash
+# The programs installed where the pupil can reach them, as an installed program always is: the
+# build may lie in a folder that only root may enter (a clone in a private temporary folder).
+# Staged under the scratch folder, the game's folder that installing makes included.
+if ! DESTDIR="$SCRATCH/stage" cmake --install "$BUILD_DIR" --prefix /programs \
+    >"$SCRATCH/install.out" 2>&1; then
+    echo "installing the programs for the pupil failed:" >&2
+    cat "$SCRATCH/install.out" >&2
+    exit 1
+fi
 cat > "$SCRATCH/as-pupil" <<EOF
 #!/bin/sh
-exec setpriv --reuid=$pupil --regid=$pupil --clear-groups "$BIN/LTKW_LOG"
+exec setpriv --reuid=$pupil --regid=$pupil --clear-groups "$SCRATCH/stage/programs/bin/LTKW_LOG"
 EOF
 chmod 0755 "$SCRATCH/as-pupil"
 
