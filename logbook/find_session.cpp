@@ -265,9 +265,22 @@ void FindSession::followDocument() {
 
 void FindSession::listenTo(QTextDocument *document) {
     disconnect(contentsChange_);
+    disconnect(documentGone_);
     document_ = document;
     contentsChange_ =
         connect(document, &QTextDocument::contentsChange, this, &FindSession::contentsChanged);
+    documentGone_ = connect(document, &QObject::destroyed, this, &FindSession::letGo);
+}
+
+void FindSession::letGo() {
+    // The blocks kept point into the document's own storage, which goes with it; what was
+    // counted or sought there means nothing in the next one, which is counted anew when the
+    // session next looks at the memo.
+    seek_ = {};
+    countBlock_ = {};
+    seeking_ = counting_ = countComplete_ = false;
+    matches_.clear();
+    changedFrom_ = -1;
 }
 
 void FindSession::contentsChanged(int position) {

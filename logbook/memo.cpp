@@ -215,6 +215,9 @@ void Memo::showDocument(std::unique_ptr<QTextDocument> document, const LogFacts 
     document->setDefaultTextOption(option);
     QTextDocument *old = this->document();
     const bool oldIsOurs = old->parent() == this; // the memo frees only the one it made
+    // The marks on screen are cursors into the old document, which the editor keeps across a
+    // change of document and measures when it is next given marks: they go while it lives.
+    setExtraSelections({});
     setDocument(nullptr);
     setWordWrapMode(wrap);
     document->setParent(this);

@@ -3,15 +3,20 @@
 #include "viewer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
 
 using ltkw::test::button;
 using ltkw::test::control;
@@ -243,6 +248,80 @@ TEST(Find, MarksTheMatchesOnScreen) {
     for (const auto &mark : marks)
         EXPECT_EQ(mark.cursor.selectedText(), QStringLiteral("woord"));
     EXPECT_EQ(findBar(v)->countText(), QStringLiteral("1 van 2.000"));
+}
+
+// The game starts a new session in the shown log while the bar marks its matches: the log is
+// read into a new document, and the marks and the count held positions in the old one (the
+// next marking asked Qt for the rectangles of cursors into a deleted document and crashed).
+// Each way the game writes a log anew: the memo shows the new text, the count is the new
+// text's, and scrolling and stepping mark and select within it.
+TEST(Find, TheLogWrittenAnewWhileMatchesAreMarked) {
+    const std::string before = lines(200, {{10, "appel"}, {70, "appel"}, {120, "appel"}});
+    const std::string after =
+        lines(300, {{5, "appel"}, {6, "appel"}, {250, "appel"}, {299, "appel"}});
+    // The first 100 lines, two of the matches.
+    std::size_t cut = 0;
+    for (int i = 0; i < 100; ++i)
+        cut = before.find("\r\n", cut) + 2;
+    const struct {
+        const char *how;
+        std::function<void(const ltkw::test::WorkingDirectory &)> change;
+        std::string shown;
+    } ways[] = {
+        {"cut short and written anew", [&](const auto &wd) { wd.write("Logboek/a.log", after); },
+         after},
+        {"renamed over",
+         [&](const auto &wd) {
+             wd.write("Logboek/a.log.new", after);
+             ASSERT_TRUE(::rename(QFile::encodeName(wd.file("Logboek/a.log.new")).constData(),
+                                  QFile::encodeName(wd.file("Logboek/a.log")).constData()) == 0);
+         },
+         after},
+        {"removed and written again",
+         [&](const auto &wd) {
+             ASSERT_TRUE(QFile::remove(wd.file("Logboek/a.log")));
+             wd.write("Logboek/a.log", after);
+         },
+         after},
+        {"shrunk",
+         [&](const auto &wd) {
+             ASSERT_TRUE(QFile::resize(wd.file("Logboek/a.log"), static_cast<qint64>(cut)));
+         },
+         before.substr(0, cut)},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        Viewer v(Logs{{"a.log", before}});
+        v.open(0);
+        ltkw::Memo *m = memo(*v.w);
+        press(QKeySequence(Qt::CTRL | Qt::Key_F));
+        typeInBar(v, "appel");
+        ASSERT_EQ(findBar(v)->countText(), QStringLiteral("1 van 3"));
+        ASSERT_FALSE(m->extraSelections().isEmpty());
+
+        way.change(v.wd);
+        const QString shown =
+            QString::fromStdString(way.shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->toPlainText() == shown; }, 5000));
+        const auto count = static_cast<int>(shown.count(QStringLiteral("appel")));
+        settle(v);
+        EXPECT_EQ(findBar(v)->countText(), QStringLiteral("%1 gevonden").arg(count));
+
+        m->verticalScrollBar()->setValue(m->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        press(QKeySequence(Qt::Key_F3));
+        settle(v);
+        EXPECT_EQ(m->textCursor().selectedText(), QStringLiteral("appel"));
+        EXPECT_EQ(findBar(v)->countText(), QStringLiteral("1 van %1").arg(count));
+        press(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+        settle(v);
+        EXPECT_EQ(findBar(v)->countText(), QStringLiteral("%1 van %1").arg(count));
+        EXPECT_EQ(m->textCursor().selectedText(), QStringLiteral("appel"));
+        for (const auto &mark : m->extraSelections()) {
+            EXPECT_EQ(mark.cursor.document(), m->document());
+            EXPECT_EQ(mark.cursor.selectedText(), QStringLiteral("appel"));
+        }
+    }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // A fuzzer for the log book window: seeded random sequences of key presses and of presses,
 // moves and releases of all three mouse buttons over every control of the real window, on the
 // offscreen platform, with the dialogs answered at random and the clipboard sometimes empty.
-// After each sequence the window must be in one of its two views and every log on disk must
-// hold its bytes, unless it was deleted. A failing sequence prints its seed; run again with
-// --seed SEED --sequences 1 to repeat it.
+// A game writes beside it as it does while a pupil plays: it adds lines to a log, makes a new
+// one, writes one anew, replaces one by a rename, removes one, so that the window's events
+// meet the list and the shown log following the folder. After each sequence the window must
+// be in one of its two views and every log on disk must hold what the game last wrote to it,
+// unless it was deleted. A failing sequence prints its seed; run again with --seed SEED
+// --sequences 1 to repeat it.
 //
 //   logbook_window_fuzz [--seed N] [--sequences N] [--events N]
 
@@ -28,6 +31,8 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -52,12 +57,74 @@ const std::map<QString, std::string> kLogs = {
      }()},
 };
 
-// Puts every log back as it was. Says whether all were written (what failed is reported).
-[[nodiscard]] bool writeLogs(const ltkw::test::WorkingDirectory &work) {
-    for (const auto &[name, bytes] : kLogs)
-        work.write(QStringLiteral("Logboek/") + name, bytes);
-    return !testing::Test::HasFailure();
-}
+// The game beside the window: writes the log folder as a game does, and knows what each log
+// it wrote holds, so that a byte the window changes in a log is found.
+class Game {
+  public:
+    Game(const ltkw::test::WorkingDirectory &work, unsigned seed)
+        : work_(work), folder_(work.file(QStringLiteral("Logboek"))), random_(seed) {}
+
+    // Puts every log back as it was. Says whether all were written (what failed is reported).
+    [[nodiscard]] bool start() {
+        for (const auto &[name, bytes] : kLogs)
+            work_.write(QStringLiteral("Logboek/") + name, bytes);
+        QDir(folder_).remove(QStringLiteral("nieuw.log"));
+        written_.clear();
+        for (const auto &[name, bytes] : kLogs)
+            written_[name] = bytes;
+        return !testing::Test::HasFailure();
+    }
+
+    // One change of the game's, of a log the window may show.
+    void play() {
+        static const QString names[] = {QStringLiteral("een.log"), QStringLiteral("regels.log"),
+                                        QStringLiteral("lang.log"), QStringLiteral("nieuw.log")};
+        const QString name = names[random_() % std::size(names)];
+        const QString path = QDir(folder_).filePath(name);
+        const std::string line = "Score: " + std::to_string(random_() % 100) + " van 5\r\n";
+        switch (random_() % 6) {
+        case 0:
+        case 1: // a line more, in a log that is there or a new one
+        {
+            const bool there = QFile::exists(path);
+            work_.append(QStringLiteral("Logboek/") + name, QByteArray::fromStdString(line));
+            written_[name] = (there ? written_[name] : std::string()) + line;
+            break;
+        }
+        case 2: // a new session: cut short and written anew
+            written_[name] = "Speler: Daan\r\n" + line;
+            work_.write(QStringLiteral("Logboek/") + name, written_[name]);
+            break;
+        case 3: { // written beside it and renamed over it
+            written_[name] = "Speler: Noor\r\n" + line + line;
+            work_.write(QStringLiteral("Logboek/nieuw.tmp"), written_[name]);
+            const QByteArray from = QFile::encodeName(QDir(folder_).filePath("nieuw.tmp"));
+            EXPECT_EQ(std::rename(from.constData(), QFile::encodeName(path).constData()), 0);
+            break;
+        }
+        case 4: // removed
+            QFile::remove(path);
+            break;
+        default: // cut short to its first line
+            if (QFile::exists(path)) {
+                const std::string now = ltkw::test::readAll(path);
+                const std::size_t first = now.find('\n');
+                written_[name] = first == std::string::npos ? now : now.substr(0, first + 1);
+                QFile::resize(path, static_cast<qint64>(written_[name].size()));
+            }
+            break;
+        }
+    }
+
+    // What the game last wrote to each log, as its name in the folder.
+    [[nodiscard]] const std::map<QString, std::string> &written() const { return written_; }
+
+  private:
+    const ltkw::test::WorkingDirectory &work_;
+    QString folder_;
+    std::mt19937 random_;
+    std::map<QString, std::string> written_;
+};
 
 const Qt::Key kKeys[] = {Qt::Key_A,         Qt::Key_Z,        Qt::Key_Return, Qt::Key_Tab,
                          Qt::Key_Backspace, Qt::Key_Delete,   Qt::Key_Left,   Qt::Key_Right,
@@ -69,7 +136,9 @@ const std::pair<Qt::Key, Qt::KeyboardModifiers> kShortcuts[] = {
     {Qt::Key_X, Qt::ControlModifier},    {Qt::Key_V, Qt::ControlModifier},
     {Qt::Key_Z, Qt::ControlModifier},    {Qt::Key_Y, Qt::ControlModifier},
     {Qt::Key_Insert, Qt::ShiftModifier}, {Qt::Key_Tab, Qt::ShiftModifier},
-    {Qt::Key_End, Qt::ControlModifier},  {Qt::Key_Home, Qt::ShiftModifier}};
+    {Qt::Key_End, Qt::ControlModifier},  {Qt::Key_Home, Qt::ShiftModifier},
+    {Qt::Key_F, Qt::ControlModifier},    {Qt::Key_F3, Qt::NoModifier},
+    {Qt::Key_F3, Qt::ShiftModifier}};
 const Qt::MouseButton kButtons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
 
 // Sends one random event per turn of the event loop. A context menu that runs a loop of its
@@ -77,8 +146,8 @@ const Qt::MouseButton kButtons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleB
 // handling the previous event in the same loop waits for the next.
 class Driver {
   public:
-    Driver(TLog1 &window, unsigned seed, int events)
-        : window_(window), random_(seed), remaining_(events) {}
+    Driver(TLog1 &window, Game &game, unsigned seed, int events)
+        : window_(window), game_(game), random_(seed), remaining_(events) {}
 
     void run() {
         post();
@@ -155,7 +224,7 @@ class Driver {
         QWindow *into = target();
         if (into == nullptr)
             return;
-        switch (below(10)) {
+        switch (below(11)) {
         case 0:
         case 1:
             QTest::keyClick(into, pick(kKeys, std::size(kKeys)));
@@ -190,6 +259,9 @@ class Driver {
             QTest::mouseDClick(into, pick(kButtons, std::size(kButtons)), {}, lastPos_);
             break;
         }
+        case 9:
+            game_.play();
+            break;
         default: {
             // The clipboard and the selection: empty, or holding text.
             QClipboard *clipboard = QGuiApplication::clipboard();
@@ -206,6 +278,7 @@ class Driver {
 
     QObject context_;
     TLog1 &window_;
+    Game &game_;
     std::mt19937 random_;
     int remaining_;
     bool done_ = false;
@@ -223,7 +296,7 @@ bool contentViewInFront(const TLog1 &w) {
 }
 
 // Returns the problems found after one sequence.
-QStringList problems(const TLog1 &w, const QDir &logFolder) {
+QStringList problems(const TLog1 &w, const QDir &logFolder, const Game &game) {
     QStringList found;
     const auto *terug = w.findChild<QWidget *>(QStringLiteral("Terug"));
     if (contentViewInFront(w) != !terug->isHidden() && !logFolder.exists())
@@ -237,10 +310,10 @@ QStringList problems(const TLog1 &w, const QDir &logFolder) {
         found << QStringLiteral("the commands on the log do not match the view");
     if (enabled("back") != !terug->isHidden())
         found << QStringLiteral("back does not match its button");
-    for (const auto &[name, bytes] : kLogs) {
+    for (const auto &[name, bytes] : game.written()) {
         QFile f(logFolder.filePath(name));
         if (!f.exists())
-            continue; // deleted, as the user asked
+            continue; // deleted, as the user asked, or by the game
         if (!f.open(QIODevice::ReadOnly) || f.readAll() != QByteArray::fromStdString(bytes))
             found << QStringLiteral("%1 changed on disk").arg(name);
     }
@@ -289,12 +362,13 @@ int main(int argc, char **argv) {
         return QDialog::Rejected;
     });
 
+    Game game(work, options.seed);
     int failures = 0;
     int endedInContentView = 0, deletions = 0, saves = 0;
     for (int s = 0; s < options.sequences; ++s) {
         const unsigned seed = options.seed + static_cast<unsigned>(s);
         QDir::setCurrent(root.path());
-        if (!writeLogs(work))
+        if (!game.start())
             return 2;
         TLog1 window;
         static const QSize sizes[] = {{1000, 800}, {520, 440}, {300, 200}};
@@ -304,11 +378,11 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "the window did not show\n");
             return 2;
         }
-        Driver(window, seed, options.events).run();
-        const QStringList found = problems(window, logFolder);
+        Driver(window, game, seed, options.events).run();
+        const QStringList found = problems(window, logFolder, game);
         endedInContentView += contentViewInFront(window) ? 1 : 0;
         for (const auto &entry : kLogs)
-            deletions += logFolder.exists(entry.first) ? 0 : 1;
+            deletions += logFolder.exists(entry.first) ? 0 : 1; // by the user or the game
         saves += QFile::remove(root.filePath(QStringLiteral("opgeslagen/kopie.log"))) ? 1 : 0;
         for (const QString &problem : found)
             std::fprintf(stderr, "seed %u: %s\n", seed, qPrintable(problem));
@@ -316,7 +390,7 @@ int main(int argc, char **argv) {
     }
     // What the sequences reached, to show that they reach the window's actions at all.
     std::printf("%d sequences of %d events from seed %u: %d ended in the content view, %d logs "
-                "deleted, %d saved\n",
+                "deleted or removed by the game, %d saved\n",
                 options.sequences, options.events, options.seed, endedInContentView, deletions,
                 saves);
     std::printf("%d passed, %d failed\n", options.sequences - failures, failures);

@@ -93,6 +93,8 @@ class FindSession : public QObject {
     void listenTo(QTextDocument *document);
     // Notes where the document's text changed, for the count to go on from there.
     void contentsChanged(int position);
+    // Drops everything that points into the document, which is going.
+    void letGo();
 
     QPlainTextEdit *memo_;
     QPointer<QTextDocument> document_;
@@ -118,6 +120,7 @@ class FindSession : public QObject {
     int changedFrom_ = -1;
     int countedTo_ = 0; // where the paragraph the count goes on from started, when it was reached
     QMetaObject::Connection contentsChange_;
+    QMetaObject::Connection documentGone_;
     std::deque<int> matches_;
     std::vector<int> found_; // a paragraph's matches, on their way to matches_
 };
