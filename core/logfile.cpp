@@ -10,9 +10,9 @@
 namespace ltkw {
 
 LogFileError::LogFileError(Kind kind, const std::string &path)
-    : std::runtime_error(kind == Kind::TooLarge ? std::string("Text exceeds memo capacity")
-                                                : "Cannot open file " + path),
-      kind_(kind) {}
+    : std::runtime_error(path + (kind == Kind::TooLarge ? ": more text than the capacity"
+                                                        : ": cannot be read as a log")),
+      kind_(kind), path_(path) {}
 
 namespace {
 

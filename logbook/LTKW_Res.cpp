@@ -12,8 +12,10 @@
 #include "logbook/Frame3ds.h"
 #include "logbook/file_list_box.h"
 #include "logbook/find_bar.h"
+#include "logbook/log_files.h"
 #include "logbook/log_watch.h"
 #include "logbook/memo.h"
+#include "logbook/shown_log.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
 #include "platform/fonts.h"
@@ -178,7 +180,6 @@ void TLog1::createListPanel() {
     logWatch_ = new ltkw::LogWatch(this);
     logWatch_->setObjectName(QStringLiteral("LogWatch"));
     FileListBox1->setWatch(logWatch_);
-    connect(logWatch_, &ltkw::LogWatch::logChanged, this, &TLog1::followShownLog);
 }
 
 void TLog1::createContentPanel() {
@@ -193,6 +194,7 @@ void TLog1::createContentPanel() {
         imageButton(Panel3, "afdrukken", "afdrukken.png", {370, 413}, QStringLiteral("afdrukken"));
     Memo1 = new ltkw::Memo(QStringLiteral("Memo1"), Panel3);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    shownLog_ = new ltkw::ShownLog(Memo1, logWatch_, this);
     nameMemo();
     Memo1->setGeometry(16, 16, 505, 385);
     // Plain text drawn without kerning: each character keeps its own width, so a line measures
@@ -447,47 +449,26 @@ void TLog1::showContentView() {
     updateCommands();
 }
 
+QByteArray TLog1::currentLogPath() const { return shownLog_->path(); }
+void TLog1::setMemoCapacity(std::size_t bytes) { shownLog_->setCapacity(bytes); }
+void TLog1::setSliceBytes(std::size_t bytes) { shownLog_->setSliceBytes(bytes); }
+
 void TLog1::FileListBox1Click() {
     const QByteArray path = FileListBox1->selectedPath();
     if (path.isEmpty())
         return;
-    try {
-        ltkw::LogFile log(path.toStdString(), memoCapacity_, sliceBytes_);
-        Memo1->open(log);
-    } catch (const ltkw::LogFileError &e) {
-        if (e.kind() == ltkw::LogFileError::Kind::TooLarge)
-            throw ltkw::LtkwError(QStringLiteral("Text exceeds memo capacity"));
-        throw ltkw::LtkwError(QStringLiteral("Cannot open file %1").arg(ltkw::displayPath(path)));
-    }
-    // Only a log that loaded becomes the current one: delete and print act on what is shown.
-    currentLogPath_ = path;
+    shownLog_->open(path);
     nameMemo();
-    watchShownLog();
     showContentView();
 }
 
 void TLog1::nameMemo() {
     // A screen reader names the memo by the log it shows: which log is open is seen nowhere
     // else in the window.
-    Memo1->setAccessibleName(Memo1->loaded() && !currentLogPath_.isEmpty()
-                                 ? QFileInfo(QFile::decodeName(currentLogPath_)).fileName()
+    const QByteArray &shown = shownLog_->path();
+    Memo1->setAccessibleName(Memo1->loaded() && !shown.isEmpty()
+                                 ? QFileInfo(QFile::decodeName(shown)).fileName()
                                  : QStringLiteral("Logboek"));
-}
-
-void TLog1::watchShownLog() { logWatch_->watchLog(currentLogPath_); }
-
-void TLog1::unwatchShownLog() { logWatch_->watchLog({}); }
-
-void TLog1::followShownLog() {
-    // The shown log changed on disk. While the memo holds no edits, what the game added shows;
-    // a log replaced by other text is opened again (the same text changes nothing). Nothing is
-    // reported: a log that vanished or cannot be read leaves the memo as it is.
-    try {
-        ltkw::LogFile log(currentLogPath_.toStdString(), memoCapacity_, sliceBytes_);
-        if (Memo1->follow(log) == ltkw::Memo::Followed::ReadAgain)
-            Memo1->open(log);
-    } catch (const ltkw::LogFileError &) {
-    }
 }
 
 void TLog1::TerugClick() { showListView(); }
@@ -561,10 +542,9 @@ void TLog1::verwijderenClick() {
     box.setWindowModality(Qt::ApplicationModal);
     if (ltkw::runDialog(box) != QMessageBox::Yes)
         return;
-    ltkw::trashLog(currentLogPath_);
-    Memo1->clearLog();
+    ltkw::trashLog(shownLog_->path());
+    shownLog_->close();
     nameMemo();
-    unwatchShownLog();
     FileListBox1->reread();
 }
 
@@ -576,6 +556,6 @@ void TLog1::afdrukkenClick() {
     const QString header =
         QString::fromUtf8(ltkw::print::kHeaderPrefix.data(),
                           static_cast<qsizetype>(ltkw::print::kHeaderPrefix.size())) +
-        ltkw::displayPath(currentLogPath_);
+        ltkw::displayPath(shownLog_->path());
     printer_.print(font().family(), header, lines, [] { QCoreApplication::processEvents(); });
 }

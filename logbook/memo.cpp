@@ -102,24 +102,7 @@ QString logText(const QTextBlock &block, bool mayHoldMarks) {
 
 Memo::~Memo() = default;
 
-void Memo::open(LogFile &log) {
-    // The same text again keeps the caret and scroll position; edits are replaced. The
-    // fingerprint is of the text with its line breaks made one, as the memo shows it.
-    if (loaded_ && !document()->isModified()) {
-        const LogFacts examined = log.examine();
-        const bool sameText =
-            examined.fingerprint == loaded_->fingerprint && examined.encoding == loaded_->encoding;
-        if (!sameText)
-            load(log, examined);
-        else
-            startReading(log, examined.size); // the same text, in the file as it is now
-        return;
-    }
-    // Most logs are UTF-8 without line separators of their own: read once as such.
-    load(log, LogFacts{});
-}
-
-void Memo::load(LogFile &log, const LogFacts &assumed) {
+LogFacts Memo::load(LogFile &log, const LogFacts &assumed) {
     // The log is decoded into a new document as it is read; a pass that finds the log to be
     // other than assumed starts a new one. The memo takes the document only once it is whole:
     // a failure leaves the memo as it was.
@@ -149,26 +132,13 @@ void Memo::load(LogFile &log, const LogFacts &assumed) {
     document->setUndoRedoEnabled(true);
     document->setModified(false);
     showDocument(std::move(document), facts, holdsMarks);
-    startReading(log, facts.size);
+    return facts;
 }
 
-void Memo::startReading(LogFile &log, std::size_t bytes) {
-    LogFileBytes file(log);
-    reading_.emplace(file, bytes, log.takeExaminer(), log.endedAtZeroByte(), *loaded_);
-}
-
-Memo::Followed Memo::follow(LogFile &log) {
-    if (!loaded_ || !reading_ || document()->isModified())
-        return Followed::Nothing;
-    LogFileBytes now(log);
-    const std::size_t readBefore = reading_->bytes();
-    const LogChange change = reading_->follow(now);
-    if (change.kind == LogChange::Kind::ReadAgain)
-        return Followed::ReadAgain;
-    if (change.kind != LogChange::Kind::Unchanged || reading_->bytes() != readBefore)
-        loaded_ = reading_->facts();
-    if (change.text.empty())
-        return Followed::Nothing;
+void Memo::append(std::u16string_view text, const LogFacts &facts) {
+    loaded_ = facts;
+    if (text.empty())
+        return;
     // A view at the end: scrolled as far as it goes, or showing the document's end, as Ctrl+End
     // leaves it (scrolled just far enough to show the caret, which may be short of the range's
     // end by a line).
@@ -181,11 +151,10 @@ Memo::Followed Memo::follow(LogFile &log) {
     // Not an edit of the user's: nothing to undo, and the memo stays unmodified.
     const bool undo = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
-    end.insertText(rawQString(change.text));
+    end.insertText(rawQString(text));
     document()->setUndoRedoEnabled(undo);
     document()->setModified(false);
     bar->setValue(atEnd ? bar->maximum() : scrolled);
-    return Followed::Appended;
 }
 
 std::unique_ptr<QTextDocument> Memo::newDocument() const {
@@ -315,7 +284,6 @@ void Memo::clearLog() {
     clear();
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     loaded_.reset();
-    reading_.reset();
 }
 
 bool Memo::holdsText() const { return !document()->isEmpty(); }

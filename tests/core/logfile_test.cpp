@@ -63,7 +63,7 @@ TEST_F(LogFileTest, RefusesWhatIsNotALogItCanRead) {
             ADD_FAILURE() << path << " opened";
         } catch (const ltkw::LogFileError &e) {
             EXPECT_EQ(e.kind(), ltkw::LogFileError::Kind::CannotOpen);
-            EXPECT_EQ(std::string(e.what()), "Cannot open file " + path);
+            EXPECT_EQ(e.path(), path);
         }
     }
 }
@@ -78,7 +78,7 @@ TEST_F(LogFileTest, TextOverTheCapacityIsTooLarge) {
         ADD_FAILURE() << "read";
     } catch (const ltkw::LogFileError &e) {
         EXPECT_EQ(e.kind(), ltkw::LogFileError::Kind::TooLarge);
-        EXPECT_STREQ(e.what(), "Text exceeds memo capacity");
+        EXPECT_EQ(e.path(), path);
     }
     EXPECT_FALSE(handedOver) << "a text that cannot be shown is not handed over in part";
 }

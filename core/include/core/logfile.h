@@ -20,16 +20,21 @@ namespace ltkw {
 // The largest log the memo takes, in bytes of text before the first zero byte.
 inline constexpr std::size_t kMemoCapacity = std::size_t{128} * 1024 * 1024;
 
-// Carries the viewer's own message: "Cannot open file <path>" (the path as the file system
-// spells it) or "Text exceeds memo capacity".
+// Why a log cannot be shown, and which: the window turns it into the user's message.
 class LogFileError : public std::runtime_error {
   public:
-    enum class Kind { CannotOpen, TooLarge };
+    enum class Kind {
+        CannotOpen, // not there, no regular file, unreadable, or changing too fast to read
+        TooLarge,   // more text than the capacity
+    };
     LogFileError(Kind kind, const std::string &path);
     [[nodiscard]] Kind kind() const { return kind_; }
+    // The path as the file system spells it.
+    [[nodiscard]] const std::string &path() const { return path_; }
 
   private:
     Kind kind_;
+    std::string path_;
 };
 
 class LogFile {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/logfile.h"
-#include "logbook/log_files.h"
 #include "logbook/log_printer.h"
 
 #include <QWidget>
@@ -22,6 +20,7 @@ class ImageButton;
 class LogWatch;
 class Memo;
 class Picture;
+class ShownLog;
 } // namespace ltkw
 
 // The log book window: a list view of the log folder's logs and a content view of one log,
@@ -34,10 +33,10 @@ class TLog1 : public QWidget {
     ~TLog1() override;
 
     [[nodiscard]] QByteArray logFolder() const { return logFolder_; }
-    [[nodiscard]] QByteArray currentLogPath() const { return currentLogPath_; }
-    void setMemoCapacity(std::size_t bytes) { memoCapacity_ = bytes; }
+    [[nodiscard]] QByteArray currentLogPath() const;
+    void setMemoCapacity(std::size_t bytes);
     // Logs are read in slices of this many bytes (tests make them small to meet every edge).
-    void setSliceBytes(std::size_t bytes) { sliceBytes_ = bytes; }
+    void setSliceBytes(std::size_t bytes);
     [[nodiscard]] ltkw::LogPrinter &logPrinter() { return printer_; }
 
   private slots:
@@ -89,10 +88,6 @@ class TLog1 : public QWidget {
     void nameMemo();
     [[nodiscard]] bool restored() const; // neither maximised, minimised nor full screen
     void fitRestoredFrame();
-    // The shown log followed as it changes on disk.
-    void watchShownLog();
-    void unwatchShownLog();
-    void followShownLog();
     QFileDialog &saveDialog();
     void showListView();
     void showContentView();
@@ -135,11 +130,9 @@ class TLog1 : public QWidget {
     QAction *escape_ = nullptr; // closes what lies on top: the find bar, else the log
     QScrollArea *scroller_;
     ltkw::LogWatch *logWatch_; // the log folder for the list, the shown log for the memo
+    ltkw::ShownLog *shownLog_;
     QWidget *client_;
     QByteArray logFolder_;
-    QByteArray currentLogPath_;
-    std::size_t memoCapacity_ = ltkw::kMemoCapacity;
-    std::size_t sliceBytes_ = ltkw::kSliceBytes;
     ltkw::LogPrinter printer_;
     bool screenFollowed_ = false;
     bool fitOnRestore_ = false; // in the state restored from maximised

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/logfollow.h"
 #include "core/logtext.h"
 
 #include <QPlainTextEdit>
@@ -39,25 +38,20 @@ class Memo : public QPlainTextEdit {
     using QPlainTextEdit::QPlainTextEdit;
     ~Memo() override;
 
-    // Opens the log. The same text as the memo was loaded with, not edited since, stays as it
-    // is, with its caret and scroll position; any other is read into a new document. Throws
-    // LogFileError; the memo then holds what it held before.
-    void open(LogFile &log);
     // Reads the log into a new document, first as `assumed` says, and shows it once it is whole.
-    void load(LogFile &log, const LogFacts &assumed);
-    // What the memo was last loaded with; nothing before a log was loaded and after clearLog.
+    // Returns the facts of the text it shows. Throws LogFileError; the memo then holds what it
+    // held before.
+    LogFacts load(LogFile &log, const LogFacts &assumed);
+    // What the memo was last loaded with, and appended since; nothing before a log was loaded
+    // and after clearLog.
     [[nodiscard]] const std::optional<LogFacts> &loaded() const { return loaded_; }
     // Empties the memo: it holds no log any more.
     void clearLog();
 
-    // Follows the log it holds as the file grows, while the memo holds no edits: what the
-    // follower's rules take from the file's end goes to the end of the document, the caret stays,
-    // and a view at the end stays at the end. Says what it did; ReadAgain where the file changed
-    // otherwise, so that only opening it again can show it. A text that a zero byte ended, or
-    // that grew past the memo's capacity, is followed no further: the memo keeps what it shows,
-    // as opening such a log would refuse it.
-    enum class Followed { Nothing, Appended, ReadAgain };
-    Followed follow(LogFile &log);
+    // Adds text that the log gained at the document's end, with the facts of the whole text
+    // now: the caret stays, and a view at the end stays at the end. It is no edit of the
+    // user's: nothing to undo, and the memo stays unmodified. Empty text changes the facts only.
+    void append(std::u16string_view text, const LogFacts &facts);
 
     [[nodiscard]] bool holdsText() const;
     // Hands the memo's text, encoded as it is saved, to `sink` piece by piece.
@@ -83,9 +77,6 @@ class Memo : public QPlainTextEdit {
     void showMarks();
 
     std::optional<LogFacts> loaded_;
-    // How far the memo has read the file it was loaded from, to take what is added to it.
-    void startReading(LogFile &log, std::size_t bytes);
-    std::optional<LogFollower> reading_;
     // The document that may hold marks: set by every way a mark comes into one (loading a log
     // that holds one of the three, pasting one), so any other document holds none.
     const QTextDocument *marked_ = nullptr;
