@@ -22,6 +22,7 @@
 #include "platform/image_button.h"
 #include "platform/picture.h"
 #include "platform/placement.h"
+#include "platform/scrolled_client.h"
 #include "platform/text_view.h"
 
 #include <QAction>
@@ -32,15 +33,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
 #include <QWindow>
-#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -121,14 +116,9 @@ TLog1::~TLog1() = default;
 
 void TLog1::createScrolledClient() {
     // The controls lie on a client that the window scrolls when it is smaller than a panel.
-    scroller_ = new QScrollArea(this);
-    scroller_->setFrameShape(QFrame::NoFrame);
-    scroller_->setFocusPolicy(Qt::NoFocus);
-    scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    client_ = new QWidget;
-    client_->setAutoFillBackground(true);
-    scroller_->setWidget(client_);
+    scroller_ = new ltkw::ScrolledClient(this);
+    client_ = scroller_->client();
+    new ltkw::RestoredFrameFitter(this);
 }
 
 void TLog1::createHeader() {
@@ -240,7 +230,7 @@ void TLog1::createFindBar() {
     // Finding lies on the content view; the bar tells when it opens or closes, by a command or
     // by its own controls.
     findBar_ = new ltkw::FindBar(Memo1, Panel3);
-    findBar_->installEventFilter(this);
+    connect(findBar_, &ltkw::FindBar::openChanged, this, &TLog1::updateCommands);
 }
 
 void TLog1::createCommands() {
@@ -308,12 +298,6 @@ void TLog1::escapePressed() {
         back_->trigger();
 }
 
-bool TLog1::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == findBar_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-        updateCommands();
-    return QWidget::eventFilter(watched, event);
-}
-
 void TLog1::FormCreate() {
     Memo1->clear();
     nameMemo();
@@ -339,76 +323,13 @@ void TLog1::FormResize() {
     // edges as large as those, so that nothing bare shows when scrolled to the end.
     if (const QScreen *s = screen())
         Frame1->resize(s->geometry().size().expandedTo(farEdge));
-    const QSize room = scroller_->size();
-    const int bar = scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
-    bool horizontal = room.width() < farEdge.width();
-    const bool vertical = room.height() - (horizontal ? bar : 0) < farEdge.height();
-    horizontal = room.width() - (vertical ? bar : 0) < farEdge.width();
-    scroller_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
-                                                       : Qt::ScrollBarAlwaysOff);
-    scroller_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn
-                                                   : Qt::ScrollBarAlwaysOff);
-    // A shown bar scrolls over the largest right or bottom edge of the visible children. A
-    // hidden one scrolls nothing: in its direction the client is as large as the view, so
-    // neither the wheel nor a control taking the focus moves the window's contents, also where
-    // a task bar leaves the maximised window shorter than the background.
-    const QRect children = client_->childrenRect();
-    const QSize view = room - QSize(vertical ? bar : 0, horizontal ? bar : 0);
-    client_->resize(horizontal ? children.right() + 1 : view.width(),
-                    vertical ? children.bottom() + 1 : view.height());
+    scroller_->fitTo(farEdge);
 }
 
 void TLog1::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     scroller_->setGeometry(rect());
     FormResize();
-    fitRestoredFrame();
-}
-
-void TLog1::moveEvent(QMoveEvent *event) {
-    QWidget::moveEvent(event);
-    fitRestoredFrame();
-}
-
-void TLog1::changeEvent(QEvent *event) {
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    // From maximised to restored; any other change of state ends it.
-    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-    fitOnRestore_ = change->oldState().testFlag(Qt::WindowMaximized) && restored();
-    fitRestoredFrame();
-}
-
-bool TLog1::restored() const {
-    return (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) ==
-           Qt::WindowNoState;
-}
-
-void TLog1::fitRestoredFrame() {
-    // The window opens maximised, and a window manager restores it to the geometry it was given
-    // before (the whole work area for its client, see main), whose frame is larger than the
-    // work area, with the title bar above the screen's top where it cannot be taken to move the
-    // window. Restored, the window moves its frame into the work area, shrunk to fit. A window
-    // manager may tell of the new state before, after or between the steps of the geometry it
-    // restores, so this is tried on each of them; it mends only what a user cannot do and
-    // could not mend: a title bar above the work area, a frame larger than it.
-    const QScreen *s = screen();
-    if (!fitOnRestore_ || !restored() || s == nullptr)
-        return;
-    const QRect area = s->availableGeometry();
-    const QRect frame = frameGeometry();
-    if (frame.top() >= area.top() && frame.width() <= area.width() &&
-        frame.height() <= area.height())
-        return;
-    const QRect client = geometry();
-    const QRect fitted =
-        ltkw::fitInside(client,
-                        QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                                 frame.right() - client.right(), frame.bottom() - client.bottom()),
-                        area);
-    if (fitted != client)
-        setGeometry(fitted);
 }
 
 void TLog1::showEvent(QShowEvent *event) {

@@ -100,6 +100,7 @@ void FindBar::open() {
         raise();
         if (!edit_->text().isEmpty())
             search(edit_->text());
+        emit openChanged(true);
     }
     edit_->setFocus(Qt::ShortcutFocusReason);
     edit_->selectAll();
@@ -109,6 +110,7 @@ void FindBar::close() {
     hide();
     session_->end();
     memo_->setFocus(Qt::OtherFocusReason);
+    emit openChanged(false);
 }
 
 void FindBar::search(const QString &text) {

@@ -1,5 +1,10 @@
 #include "platform/placement.h"
 
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindowStateChangeEvent>
+
 #include <algorithm>
 
 namespace ltkw {
@@ -16,6 +21,55 @@ QRect fitInside(const QRect &client, const QMargins &frame, const QRect &area) {
     outer.moveLeft(std::clamp(outer.left(), area.left(), area.right() + 1 - outer.width()));
     outer.moveTop(std::clamp(outer.top(), area.top(), area.bottom() + 1 - outer.height()));
     return outer.marginsRemoved(frame);
+}
+
+RestoredFrameFitter::RestoredFrameFitter(QWidget *window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+}
+
+bool RestoredFrameFitter::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != window_)
+        return false;
+    switch (event->type()) {
+    case QEvent::WindowStateChange: {
+        // From maximised to restored; any other change of state ends it.
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        const Qt::WindowStates shown =
+            Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+        restoredFromMaximised_ = change->oldState().testFlag(Qt::WindowMaximized) &&
+                                 (window_->windowState() & shown) == Qt::WindowNoState;
+        fit();
+        break;
+    }
+    case QEvent::Resize:
+    case QEvent::Move:
+        fit();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void RestoredFrameFitter::fit() {
+    const QScreen *s = window_->screen();
+    const Qt::WindowStates shown = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+    if (!restoredFromMaximised_ || (window_->windowState() & shown) != Qt::WindowNoState ||
+        s == nullptr)
+        return;
+    const QRect area = s->availableGeometry();
+    const QRect frame = window_->frameGeometry();
+    if (frame.top() >= area.top() && frame.width() <= area.width() &&
+        frame.height() <= area.height())
+        return;
+    const QRect client = window_->geometry();
+    const QRect fitted =
+        fitInside(client,
+                  QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom()),
+                  area);
+    if (fitted != client)
+        window_->setGeometry(fitted);
 }
 
 } // namespace ltkw

@@ -1,7 +1,10 @@
 #include "platform/placement.h"
+#include "platform/scrolled_client.h"
 #include "viewer.h"
 
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -51,6 +54,46 @@ TEST(Placement, TheRestoredViewerFitsTheWorkArea) {
     })) << "frame at "
         << w.frameGeometry().x() << "," << w.frameGeometry().y() << " " << w.frameGeometry().width()
         << "x" << w.frameGeometry().height();
+}
+
+// A bar shows in a direction where the far edge does not fit, and a shown bar takes room from the
+// other direction; a hidden bar scrolls nothing, however far the controls reach.
+TEST(Placement, TheScrolledClientShowsTheBarsTheFarEdgeNeeds) {
+    QWidget window;
+    ltkw::ScrolledClient scrolled(&window);
+    auto *control = new QWidget(scrolled.client());
+    control->setGeometry(0, 0, 594, 700); // reaches beyond the far edge downwards
+    const int bar = scrolled.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &scrolled);
+    const QSize farEdge(594, 564);
+    struct Case {
+        const char *what;
+        QSize room;
+        bool horizontal;
+        bool vertical;
+    };
+    for (const Case &c : {
+             Case{"room enough", {800, 600}, false, false},
+             Case{"exactly the far edge", {594, 564}, false, false},
+             Case{"too narrow", {500, 700}, true, false},
+             Case{"too low", {700, 500}, false, true},
+             Case{"too low, and so too narrow for the bar", {594 + bar - 1, 500}, true, true},
+             Case{"too narrow, and so too low for the bar", {500, 564 + bar - 1}, true, true},
+             Case{"both", {300, 200}, true, true},
+         }) {
+        SCOPED_TRACE(c.what);
+        scrolled.resize(c.room);
+        scrolled.fitTo(farEdge);
+        EXPECT_EQ(scrolled.horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, c.horizontal);
+        EXPECT_EQ(scrolled.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, c.vertical);
+        const QSize view = c.room - QSize(c.vertical ? bar : 0, c.horizontal ? bar : 0);
+        // A hidden bar's direction is exactly as large as the view: nothing to scroll there.
+        if (!c.horizontal)
+            EXPECT_EQ(scrolled.client()->width(), view.width());
+        if (!c.vertical)
+            EXPECT_EQ(scrolled.client()->height(), view.height());
+        else
+            EXPECT_EQ(scrolled.client()->height(), 700);
+    }
 }
 
 } // namespace

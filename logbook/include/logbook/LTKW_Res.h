@@ -10,7 +10,6 @@ class QAction;
 class QFileDialog;
 class QFrame;
 class QLabel;
-class QScrollArea;
 class TFileListBox;
 class TFrame;
 
@@ -20,6 +19,7 @@ class ImageButton;
 class LogWatch;
 class Memo;
 class Picture;
+class ScrolledClient;
 class ShownLog;
 } // namespace ltkw
 
@@ -61,10 +61,7 @@ class TLog1 : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     // Which panel lies in front, and so which commands a user can reach.
@@ -86,8 +83,6 @@ class TLog1 : public QWidget {
     void escapePressed();
     void followScreen();
     void nameMemo();
-    [[nodiscard]] bool restored() const; // neither maximised, minimised nor full screen
-    void fitRestoredFrame();
     QFileDialog &saveDialog();
     void showListView();
     void showContentView();
@@ -128,13 +123,12 @@ class TLog1 : public QWidget {
     QAction *findNext_ = nullptr;
     QAction *findPrevious_ = nullptr;
     QAction *escape_ = nullptr; // closes what lies on top: the find bar, else the log
-    QScrollArea *scroller_;
+    ltkw::ScrolledClient *scroller_;
     ltkw::LogWatch *logWatch_; // the log folder for the list, the shown log for the memo
     ltkw::ShownLog *shownLog_;
     QWidget *client_;
     QByteArray logFolder_;
     ltkw::LogPrinter printer_;
     bool screenFollowed_ = false;
-    bool fitOnRestore_ = false; // in the state restored from maximised
     QMetaObject::Connection screenGeometry_;
 };

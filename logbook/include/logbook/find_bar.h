@@ -36,6 +36,8 @@ class FindBar : public QFrame {
     [[nodiscard]] bool busy() const;
 
   signals:
+    // The bar opened (true) or closed (false), by a command or by its own controls.
+    void openChanged(bool open);
     // A search started by typing, next or previous has ended, with or without a match.
     void searched();
     // Every match has been counted.

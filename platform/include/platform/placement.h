@@ -2,9 +2,12 @@
 // Where the programs' own windows stand.
 
 #include <QMargins>
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+
+class QWidget;
 
 namespace ltkw {
 
@@ -16,5 +19,28 @@ namespace ltkw {
 // The client geometry that puts a window's frame (its client grown by `frame`) inside `area`:
 // moved in as far as it lies out, and made smaller only where the frame is larger than the area.
 [[nodiscard]] QRect fitInside(const QRect &client, const QMargins &frame, const QRect &area);
+
+// Keeps a window that opens maximised reachable once it is restored. A window manager restores
+// such a window to the geometry it was given before (the whole work area for its client), whose
+// frame is larger than the work area, with the title bar above the screen's top where it cannot
+// be taken to move the window. Restored, the window's frame moves into the work area, shrunk to
+// fit. A window manager may tell of the new state before, after or between the steps of the
+// geometry it restores, so this is tried on each of them; it mends only what a user cannot do
+// and could not mend: a title bar above the work area, a frame larger than it.
+class RestoredFrameFitter : public QObject {
+    Q_OBJECT
+  public:
+    // Fits `window`, whose events it watches from now on, and goes with it.
+    explicit RestoredFrameFitter(QWidget *window);
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    void fit();
+
+    QWidget *window_;
+    bool restoredFromMaximised_ = false;
+};
 
 } // namespace ltkw
