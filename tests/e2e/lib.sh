@@ -43,16 +43,26 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# A check that fails says what it saw beside what it wanted: a comparison by `test` its two
+# sides, any other check the command it ran, with its words as they were expanded. Its status is
+# the command's.
 check() { # check "what" command...
-    local what=$1
+    local what=$1 status=0
     shift
     checks=$((checks + 1))
-    if "$@"; then
+    "$@" || status=$?
+    if ((status == 0)); then
         echo "ok: $what"
-    else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
+        return 0
     fi
+    echo "FAILED: $what"
+    if [[ $1 == test && $# == 4 && $3 =~ ^(=|==|!=|-eq|-ne|-lt|-le|-gt|-ge)$ ]]; then
+        printf '  saw:    %s\n  wanted: %s %s\n' "$2" "$3" "$4"
+    else
+        printf '  ran:' && printf ' %q' "$@" && printf ' (status %d)\n' "$status"
+    fi
+    failures=$((failures + 1))
+    return "$status"
 }
 
 # A check that what follows needs: where it fails, the script ends there, instead of piling
