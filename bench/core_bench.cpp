@@ -1,7 +1,11 @@
+#include "core/logdecoder.h"
+#include "core/logencoder.h"
+#include "core/logencoding.h"
+#include "core/logexaminer.h"
 #include "core/logfile.h"
-#include "core/logtext.h"
 #include "core/printlayout.h"
 #include "core/regionstream.h"
+#include "core/utf8.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,9 @@
 #include "core/logfollow.h"
 
+#include "core/logdecoder.h"
 #include "core/logfile.h"
+#include "core/logslice.h"
+#include "core/utf8.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,8 @@
 #include "logbook/memo.h"
 
+#include "core/logdecoder.h"
+#include "core/logencoder.h"
+#include "core/logencoding.h"
 #include "core/logfile.h"
 #include "platform/text_view.h"
 

@@ -2,7 +2,12 @@
 // Whole logs at once, for tests: decodeLog and encodeLog run the memo's own decoder and encoder
 // over a text in memory, with '\n' line breaks and UTF-8 on the test's side.
 
-#include "core/logtext.h"
+#include "core/logdecoder.h"
+#include "core/logencoder.h"
+#include "core/logencoding.h"
+#include "core/logexaminer.h"
+#include "core/logslice.h"
+#include "core/utf8.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,4 +1,8 @@
-#include "core/logtext.h"
+#include "core/logdecoder.h"
+#include "core/logencoding.h"
+#include "core/logexaminer.h"
+#include "core/logslice.h"
+#include "core/utf8.h"
 #include "whole_log.h"
 
 #include <stdexcept>

@@ -4,8 +4,8 @@
 // every line break (CR LF, lone CR, lone LF) as CR LF and every other character as it was. The
 // whole memo copied gives the log's characters with LF line breaks.
 
+#include "core/logexaminer.h"
 #include "core/logfile.h"
-#include "core/logtext.h"
 #include "logbook/memo.h"
 #include "saved_log.h"
 #include "whole_log.h"

@@ -1,6 +1,7 @@
 // The characters a text document keeps as its own marks (U+2029, U+FDD0, U+FDD1) in logs opened
 // and saved through the real window, edits around them, and what the clipboard gets.
 
+#include "core/logslice.h"
 #include "logbook/LTKW_Res.h"
 #include "logbook/log_printer.h"
 #include "logbook/memo.h"

@@ -5,6 +5,7 @@
 // megabytes once froze the window for minutes (the old document was laid out again with the
 // new wrap mode).
 
+#include "core/logslice.h"
 #include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
 #include "saved_log.h"

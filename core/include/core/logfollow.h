@@ -7,7 +7,8 @@
 // Where a folder lies on a file system whose remote writes inotify cannot see, the watch polls:
 // it compares stamps of the folder and the log, taken a moment apart.
 
-#include "core/logtext.h"
+#include "core/logencoding.h"
+#include "core/logexaminer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/logtext.h"
+#include "core/logexaminer.h"
 
 #include <QPlainTextEdit>
 
