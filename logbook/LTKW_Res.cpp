@@ -561,7 +561,20 @@ void TLog1::verwijderenClick() {
     box.setWindowModality(Qt::ApplicationModal);
     if (ltkw::runDialog(box) != QMessageBox::Yes)
         return;
-    ltkw::trashLog(currentLogPath_);
+    const ltkw::TrashOutcome trashed = ltkw::trashLog(currentLogPath_);
+    if (trashed.kind == ltkw::TrashOutcome::Kind::Cancelled)
+        return;
+    if (trashed.kind == ltkw::TrashOutcome::Kind::NoTrash) {
+        // Deleted for good only when the user, told that no trash can take it, says so again.
+        QMessageBox again(QMessageBox::Warning, box.windowTitle(),
+                          ltkw::deleteForGoodQuestion(trashed.reason),
+                          QMessageBox::Yes | QMessageBox::No, this);
+        again.setDefaultButton(QMessageBox::No);
+        again.setWindowModality(Qt::ApplicationModal);
+        if (ltkw::runDialog(again) != QMessageBox::Yes)
+            return;
+        ltkw::deleteLog(currentLogPath_);
+    }
     Memo1->clearLog();
     nameMemo();
     unwatchShownLog();

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <linux/fs.h>
+#include <map>
 #include <memory>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -43,6 +44,22 @@ QString homeTrash() { return dataHome() + QStringLiteral("/Trash"); }
 QStringList entries(const QString &folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                                   QDir::Name);
+}
+
+// The entries of a trash (`trash`/files), each with the path its info file gives, decoded to
+// the bytes of the name.
+std::map<QByteArray, QByteArray> trashedPaths(const QString &trash) {
+    std::map<QByteArray, QByteArray> paths;
+    for (const QString &info : entries(trash + "/info")) {
+        const QByteArray text = QByteArray::fromStdString(readAll(trash + "/info/" + info));
+        const qsizetype at = text.indexOf("\nPath=");
+        const qsizetype end = text.indexOf('\n', at + 1);
+        const QByteArray entry = QFile::encodeName(info.chopped(int(sizeof(".trashinfo") - 1)));
+        paths[entry] = at < 0 || end < 0
+                           ? QByteArray("<no path>")
+                           : QByteArray::fromPercentEncoding(text.mid(at + 6, end - at - 6));
+    }
+    return paths;
 }
 
 // Each test starts with an empty home trash owned by root, and leaves it so.
@@ -93,6 +110,12 @@ void deleteShownLog(const Viewer &v) {
 // A file system of its own at `folder` while it lives.
 class Mount {
   public:
+    // A tmpfs of `size` (as mount takes it: "1m").
+    static bool tmpfsOf(const QString &folder, const char *size) {
+        const std::string options = std::string("mode=0755,size=") + size;
+        return ::mount("ltkw-test", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                       options.c_str()) == 0;
+    }
     // A tmpfs whose top only root may write: no user can make a trash there.
     static bool tmpfs(const QString &folder) {
         return ::mount("ltkw-test", QFile::encodeName(folder).constData(), "tmpfs", 0,
@@ -106,6 +129,14 @@ class Mount {
         file.close();
         return QProcess::execute("mkfs.ext4", {"-q", "-F", image}) == 0 &&
                QProcess::execute("mount", {"-o", "loop", image, folder}) == 0;
+    }
+    // The same, mounted read-only after `prepare` has written on it.
+    static bool readOnlyExt4(const QString &folder, const QString &image,
+                             const std::function<void()> &prepare) {
+        if (!ext4(folder, image))
+            return false;
+        prepare();
+        return QProcess::execute("mount", {"-o", "remount,ro", folder}) == 0;
     }
 
     explicit Mount(QString folder) : folder_(std::move(folder)) {}
@@ -311,6 +342,235 @@ TEST_F(Trash, ACopyWhoseOriginalCannotBeRemovedIsRemovedAgain) {
     EXPECT_EQ(readAll(log), "een\r\n");
     EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
     EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
+}
+
+// Checks that each log of `deleted` (its path and its bytes) lies in the trash at `trash` under
+// an entry whose info file fits in a name and gives back the path byte for byte; a name of 245
+// bytes or less keeps its own.
+void expectTrashed(const QString &trash, const std::map<QByteArray, std::string> &deleted,
+                   const QByteArray &pathBase = {}) {
+    const std::map<QByteArray, QByteArray> trashed = trashedPaths(trash);
+    EXPECT_EQ(trashed.size(), deleted.size());
+    EXPECT_EQ(entries(trash + "/files").size(), qsizetype(deleted.size()));
+    std::map<QByteArray, QByteArray> entryOf; // path -> entry
+    std::string listing;
+    for (const auto &[entry, path] : trashed) {
+        entryOf[path.startsWith('/') ? path : pathBase + path] = entry;
+        listing += entry.toStdString() + " <- " + path.toStdString() + "\n";
+    }
+    for (const auto &[path, bytes] : deleted) {
+        const auto found = entryOf.find(path);
+        ASSERT_NE(found, entryOf.end())
+            << "not in the trash, or without its path: " << path.toStdString()
+            << "\nthe trash: " << listing;
+        const QByteArray &entry = found->second;
+        const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+        EXPECT_LE(entry.size() + qsizetype(sizeof(".trashinfo") - 1), 255) << entry.toStdString();
+        if (name.size() <= 245) {
+            EXPECT_EQ(entry, name);
+        }
+        EXPECT_TRUE(entry.endsWith(".log")) << entry.toStdString();
+        // A name in UTF-8 is cut between characters.
+        EXPECT_EQ(QString::fromUtf8(entry).toUtf8(), entry) << entry.toStdString();
+        EXPECT_EQ(readAll(trash + "/files/" + QFile::decodeName(entry)), bytes)
+            << entry.toStdString();
+    }
+}
+
+// Regression: a name of 246 to 255 bytes left no room for the name of its info file, and after
+// "Ja" the log was gone, in no trash and without a word; one of 239 to 245 bytes went in with an
+// empty info file (GIO's temporary file for it has a longer name still), so nothing restored it.
+TEST_F(Trash, ALogWhoseNameIsTooLongForItsInfoFileGoesInUnderAShorterName) {
+    Logs logs;
+    for (int length = 240; length <= 255; ++length)
+        logs.emplace_back(QString(length - 4, u'x') + ".log",
+                          "log van " + std::to_string(length) + " bytes\r\n");
+    // A character of two bytes across the cut, at either side of it (255 and 251 bytes).
+    logs.emplace_back(QString(125, QChar(0xE9)) + "a.log", "caf\xc3\xa9\r\n");
+    logs.emplace_back("a" + QString(123, QChar(0xE9)) + ".log", "\xc3\xa9\xc3\xa9n\r\n");
+    Viewer v(logs);
+    std::map<QByteArray, std::string> deleted;
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        v.open(0);
+        const QByteArray path = v.w->currentLogPath();
+        deleted[path] = readAll(QFile::decodeName(path));
+        deleteShownLog(v);
+        ASSERT_FALSE(QFile::exists(QFile::decodeName(path))) << path.toStdString();
+    }
+    EXPECT_TRUE(v.listed().isEmpty());
+    expectTrashed(homeTrash(), deleted);
+}
+
+// The same on a stick's own trash (moved there) and on a file system without one (copied into
+// the home trash).
+TEST_F(Trash, ALongNameOnAnotherFileSystemGoesIntoItsTrashUnderAShorterName) {
+    SKIP_UNLESS_ROOT("mount file systems");
+    const QString name = QString(251, u'y') + ".log";
+    for (const bool ownTrash : {true, false}) {
+        SCOPED_TRACE(ownTrash ? "ext4, a trash of its own" : "tmpfs, no trash");
+        reset();
+        ViewerOnDisk v;
+        const bool mounted = ownTrash ? v.mountDisk([&](const QString &disk) {
+            return Mount::ext4(disk, v.wd.file("schijf.img"));
+        })
+                                      : v.mountDisk(Mount::tmpfs);
+        if (!mounted)
+            GTEST_SKIP() << "cannot mount a file system here";
+        v.show(Logs{{name, "een\r\n"}, {"b.log", "twee\r\n"}});
+        ltkw::test::clickRow(*fileList(*v.w), 1);
+        ASSERT_EQ(v.w->currentLogPath(), QFile::encodeName(v.log(name)));
+        DialogAnswers answers;
+        answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers);
+        EXPECT_EQ(answers.boxes.size(), 1u);
+        EXPECT_FALSE(QFile::exists(v.log(name)));
+        const QString trash = ownTrash ? v.disk() + "/.Trash-0" : homeTrash();
+        expectTrashed(trash, {{QFile::encodeName(v.log(name)), "een\r\n"}},
+                      QFile::encodeName(v.disk()) + "/");
+        if (ownTrash) {
+            EXPECT_FALSE(QFile::exists(homeTrash() + "/files"));
+        }
+    }
+}
+
+// A home on a full disk: no trash can take the log. It is deleted for good only when the user,
+// told so, answers "Ja" again; "Nee" leaves it as it was, and nothing partial in the trash.
+TEST_F(Trash, WhereTheHomeTrashHasNoRoomItAsksAgainBeforeDeletingForGood) {
+    SKIP_UNLESS_ROOT("mount file systems");
+    if (!Mount::tmpfsOf(dataHome(), "1m"))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const Mount home(dataHome());
+    ViewerOnDisk v;
+    if (!v.mountDisk(Mount::tmpfs))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    std::string bytes;
+    for (int i = 0; bytes.size() < (3u << 20); ++i)
+        bytes += "regel " + std::to_string(i) + " van een lange les\r\n";
+    v.show(Logs{{"groot.log", bytes}, {"b.log", "twee\r\n"}});
+    ltkw::test::clickRow(*fileList(*v.w), 1);
+    ASSERT_EQ(v.w->currentLogPath(), QFile::encodeName(v.log("groot.log")));
+
+    DialogAnswers answers;
+    answers.onDialog = [&](QDialog &) { // "Ja" to the first question, "Nee" to the second
+        answers.boxAnswer = answers.boxes.empty() ? QMessageBox::Yes : QMessageBox::No;
+    };
+    QTest::mouseClick(ltkw::test::button(*v.w, "verwijderen"), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(answers.boxes.size(), 2u);
+    const auto &again = answers.boxes[1];
+    EXPECT_EQ(again.title, QStringLiteral("Verwijderen van gegevens"));
+    EXPECT_TRUE(again.text.contains(
+        QStringLiteral("kan niet naar de prullenbak: geen ruimte op de schijf")))
+        << again.text.toStdString();
+    EXPECT_EQ(again.icon, QMessageBox::Warning);
+    EXPECT_EQ(again.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(again.defaultButton, QMessageBox::No);
+    EXPECT_EQ(again.modality, Qt::ApplicationModal);
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
+    EXPECT_EQ(readAll(v.log("groot.log")), bytes);
+    EXPECT_EQ(listedNames(*fileList(*v.w)), (QStringList{"b.log", "groot.log"}));
+    EXPECT_FALSE(memo(*v.w)->toPlainText().isEmpty());
+    EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
+    EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
+
+    answers.boxes.clear();
+    answers.onDialog = {};
+    answers.boxAnswer = QMessageBox::Yes;
+    QTest::mouseClick(ltkw::test::button(*v.w, "verwijderen"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(answers.boxes.size(), 2u);
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
+    EXPECT_FALSE(QFile::exists(v.log("groot.log")));
+    EXPECT_EQ(listedNames(*fileList(*v.w)), QStringList{"b.log"});
+    EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
+    EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
+}
+
+// GIO's "no trash here" for a file system whose top the user may not write: a copy in the home
+// trash, as for a tmpfs.
+TEST_F(Trash, ALogOnADiskWhoseTopTheUserMayNotWriteIsCopiedIntoTheHomeTrash) {
+    SKIP_UNLESS_ROOT("mount a file system and delete as another user");
+    ViewerOnDisk v;
+    if (!v.mountDisk(
+            [&](const QString &disk) { return Mount::ext4(disk, v.wd.file("schijf.img")); }))
+        GTEST_SKIP() << "cannot make and mount an ext4 image through a loop device here";
+    v.show(Logs{{"a.log", "een\r\n"}});
+    lendHome(kPupil, v.wd);
+    ASSERT_EQ(::chown(QFile::encodeName(v.disk() + "/Logboek").constData(), kPupil, 0), 0);
+    ltkw::test::clickRow(*fileList(*v.w), 0);
+    DialogAnswers answers;
+    asUser(kPupil, [&] { answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers); });
+    EXPECT_EQ(answers.boxes.size(), 1u);
+    EXPECT_TRUE(answers.errorTexts().isEmpty()) << answers.errorTexts().join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(v.log("a.log")));
+    expectTrashed(homeTrash(), {{QFile::encodeName(v.log("a.log")), "een\r\n"}});
+    EXPECT_EQ(entries(v.disk()), (QStringList{"Logboek", "lost+found"}));
+}
+
+// A stick whose own trash refuses the log (its info folder is not the user's): GIO's reason is
+// reported and the log stays; it is not copied elsewhere behind the user's back.
+TEST_F(Trash, AnOwnTrashThatRefusesIsReportedWithGiosReason) {
+    SKIP_UNLESS_ROOT("mount a file system and delete as another user");
+    ViewerOnDisk v;
+    if (!v.mountDisk(
+            [&](const QString &disk) { return Mount::ext4(disk, v.wd.file("schijf.img")); }))
+        GTEST_SKIP() << "cannot make and mount an ext4 image through a loop device here";
+    v.show(Logs{{"a.log", "een\r\n"}});
+    lendHome(kPupil, v.wd);
+    const QString own = v.disk() + "/.Trash-" + QString::number(kPupil);
+    ASSERT_TRUE(QDir().mkpath(own + "/files"));
+    ASSERT_TRUE(QDir().mkpath(own + "/info")); // root's
+    for (const QString &mine : {own, own + "/files", v.disk() + "/Logboek", v.log("a.log")})
+        ASSERT_EQ(::chown(QFile::encodeName(mine).constData(), kPupil, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
+    ltkw::test::clickRow(*fileList(*v.w), 0);
+    DialogAnswers answers;
+    asUser(kPupil, [&] { answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers); });
+    EXPECT_EQ(answers.errorTexts().join('\n').toStdString(),
+              ("Cannot delete file " + v.log("a.log") + " (Permission denied)").toStdString());
+    EXPECT_EQ(readAll(v.log("a.log")), "een\r\n");
+    EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een\n"));
+    EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
+    EXPECT_EQ(entries(own + "/info"), QStringList{});
+}
+
+// Saving where nothing can be written says why, in the system's words, after the text it had.
+TEST_F(Trash, ASaveThatFailsNamesTheReason) {
+    SKIP_UNLESS_ROOT("mount file systems and save as another user");
+    ViewerOnDisk readOnly;
+    if (!readOnly.mountDisk([&](const QString &disk) {
+            return Mount::readOnlyExt4(disk, readOnly.wd.file("schijf.img"),
+                                       [&] { readOnly.wd.write("schijf/oud.log", "oud\r\n"); });
+        }))
+        GTEST_SKIP() << "cannot mount an ext4 image read-only through a loop device here";
+    const QString full = readOnly.wd.file("vol");
+    ASSERT_TRUE(QDir().mkpath(full));
+    if (!Mount::tmpfsOf(full, "64k"))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const Mount fullMount(full);
+    Viewer v(Logs{{"a.log", std::string(200000, 'x')}});
+    v.open(0);
+    ASSERT_EQ(::chmod(QFile::encodeName(v.wd.path()).constData(), 0755), 0);
+    const struct {
+        QString path;
+        uid_t user;
+        QString error;
+    } cases[] = {
+        {readOnly.disk() + "/kopie.log", 0, "Cannot create file %1 (Read-only file system)"},
+        {readOnly.disk() + "/oud.log", 0, "Cannot create file %1 (Read-only file system)"},
+        {full + "/kopie.log", 0, "Stream write error (No space left on device)"},
+        {v.wd.file(QString(256, u'z')), 0, "Cannot create file %1 (File name too long)"},
+        {v.wd.file("kopie.log"), kPupil, "Cannot create file %1 (Permission denied)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        DialogAnswers answers;
+        answers.saveAs = c.path;
+        asUser(c.user, [&] { v.click("opnieuw_opslaan"); });
+        EXPECT_EQ(answers.errorTexts().join('\n').toStdString(),
+                  QString(c.error).replace(QStringLiteral("%1"), c.path).toStdString());
+    }
+    EXPECT_EQ(entries(readOnly.disk()), (QStringList{"lost+found", "oud.log"}));
+    EXPECT_EQ(readAll(readOnly.disk() + "/oud.log"), "oud\r\n");
+    EXPECT_EQ(entries(full), QStringList{});
+    EXPECT_EQ(entries(v.wd.path()), QStringList{"Logboek"});
 }
 
 } // namespace
