@@ -483,6 +483,48 @@ TEST_F(Trash, WhereTheHomeTrashHasNoRoomItAsksAgainBeforeDeletingForGood) {
     EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
 }
 
+// A log that a crashed game left mostly a hole: copied with its hole, it fits in a home trash
+// far smaller than its size, and takes there what it took on its own disk.
+TEST_F(Trash, ASparseLogKeepsItsHolesInTheHomeTrash) {
+    SKIP_UNLESS_ROOT("mount file systems");
+    if (!Mount::tmpfsOf(dataHome(), "1m"))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const Mount home(dataHome());
+    ViewerOnDisk v;
+    if (!v.mountDisk(Mount::tmpfs))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    ASSERT_TRUE(QDir().mkpath(v.disk() + "/Logboek"));
+    const QByteArray log = QFile::encodeName(v.log("vastgelopen.log"));
+    {
+        const int fd = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string start = "Speler: Noor\r\n";
+        const std::string end = "einde\r\n";
+        EXPECT_EQ(::pwrite(fd, start.data(), start.size(), 0), ssize_t(start.size()));
+        EXPECT_EQ(::pwrite(fd, end.data(), end.size(), 2 << 20), ssize_t(end.size()));
+        EXPECT_EQ(::ftruncate(fd, 3 << 20), 0); // and a hole at the end
+        ::close(fd);
+    }
+    const std::string bytes = readAll(v.log("vastgelopen.log"));
+    struct stat before {};
+    ASSERT_EQ(::stat(log.constData(), &before), 0);
+    ASSERT_LT(before.st_blocks * 512, 64 << 10) << "this tmpfs keeps no holes";
+    v.show(Logs{{"b.log", "twee\r\n"}});
+    ltkw::test::clickRow(*fileList(*v.w), 1);
+    ASSERT_EQ(v.w->currentLogPath(), log);
+    DialogAnswers answers;
+    answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers);
+    EXPECT_EQ(answers.boxes.size(), 1u);
+    EXPECT_TRUE(answers.errorTexts().isEmpty()) << answers.errorTexts().join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(v.log("vastgelopen.log")));
+    const QString copy = homeTrash() + "/files/vastgelopen.log";
+    EXPECT_TRUE(readAll(copy) == bytes) << "the copy differs"; // 3 MB: not printed
+    struct stat copied {};
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &copied), 0);
+    EXPECT_EQ(copied.st_size, 3 << 20);
+    EXPECT_LE(copied.st_blocks, before.st_blocks);
+}
+
 // GIO's "no trash here" for a file system whose top the user may not write: a copy in the home
 // trash, as for a tmpfs.
 TEST_F(Trash, ALogOnADiskWhoseTopTheUserMayNotWriteIsCopiedIntoTheHomeTrash) {
@@ -571,6 +613,70 @@ TEST_F(Trash, ASaveThatFailsNamesTheReason) {
     EXPECT_EQ(readAll(readOnly.disk() + "/oud.log"), "oud\r\n");
     EXPECT_EQ(entries(full), QStringList{});
     EXPECT_EQ(entries(v.wd.path()), QStringList{"Logboek"});
+}
+
+std::string repeated(const std::string &piece, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += piece;
+    return all;
+}
+
+// An entry's name: a name that fits is kept; a longer one is cut before its extension, between
+// two characters where it is UTF-8, so that its info file's name fits in 255 bytes.
+TEST(TrashEntryName, CutsALongNameBeforeItsExtensionOnACharacterBoundary) {
+    for (std::size_t length = 240; length <= 255; ++length) {
+        const std::string name = std::string(length - 4, 'x') + ".log";
+        for (const int n : {1, 2, 10}) {
+            const std::string number = n == 1 ? std::string() : "." + std::to_string(n);
+            const std::size_t stem = std::min(length - 4, 245 - 4 - number.size());
+            EXPECT_EQ(ltkw::trash::entryName(name, n), std::string(stem, 'x') + number + ".log")
+                << length << " bytes, try " << n;
+        }
+    }
+    const std::string e = "\xc3\xa9";        // é, two bytes
+    const std::string euro = "\xe2\x82\xac"; // €, three
+    const struct {
+        std::string name;
+        int n;
+        std::string entry;
+    } cases[] = {
+        {repeated(e, 125) + "a.log", 1, repeated(e, 120) + ".log"}, // 241 would split an é
+        {"a" + repeated(e, 123) + ".log", 1, "a" + repeated(e, 120) + ".log"}, // 241 does not
+        {repeated(euro, 83) + ".log", 1, repeated(euro, 80) + ".log"},
+        {repeated(e, 125) + "a.log", 2, repeated(e, 119) + ".2.log"},
+        {std::string(250, '\xe9') + ".log", 1, std::string(241, '\xe9') + ".log"}, // not UTF-8
+        {std::string(250, 'x'), 1, std::string(245, 'x')},                         // no extension
+        {std::string(250, 'x'), 3, std::string(243, 'x') + ".3"},
+        {"a." + std::string(250, 'x'), 1, ("a." + std::string(250, 'x')).substr(0, 245)},
+        {"a.log", 1, "a.log"},
+        {"a.log", 2, "a.2.log"},
+        {".log", 2, ".log.2"},
+        {"a", 2, "a.2"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ltkw::trash::entryName(c.name, c.n), c.entry) << c.name << ", try " << c.n;
+}
+
+// Why no trash takes a log, in the words of the question: the common reasons in Dutch, any other
+// in the system's words.
+TEST(NoTrashReason, NamesTheReasonInTheQuestion) {
+    const struct {
+        int error;
+        QString reason;
+    } cases[] = {
+        {ENOSPC, "geen ruimte op de schijf"},
+        {EDQUOT, "geen ruimte op de schijf"},
+        {EROFS, "de schijf is alleen-lezen"},
+        {EACCES, "geen toestemming om in de prullenbak te schrijven"},
+        {ENOTDIR, "de prullenbak kan niet worden gemaakt"},
+        {EIO, QString::fromLocal8Bit(std::strerror(EIO))},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ltkw::noTrashReason(c.error).toStdString(), c.reason.toStdString()) << c.error;
+    EXPECT_EQ(ltkw::deleteForGoodQuestion(QStringLiteral("geen ruimte op de schijf")).toStdString(),
+              "Het logboek kan niet naar de prullenbak: geen ruimte op de schijf.\n"
+              "Wilt u deze logboekgegevens voorgoed verwijderen?");
 }
 
 } // namespace
