@@ -14,6 +14,7 @@
 #include "logbook/find_bar.h"
 #include "logbook/log_watch.h"
 #include "logbook/memo.h"
+#include "logbook/trash_job.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
 #include "platform/fonts.h"
@@ -561,7 +562,24 @@ void TLog1::verwijderenClick() {
     box.setWindowModality(Qt::ApplicationModal);
     if (ltkw::runDialog(box) != QMessageBox::Yes)
         return;
-    const ltkw::TrashOutcome trashed = ltkw::trashLog(currentLogPath_);
+    // Off the window's thread: a large log copied into the home trash takes seconds. Meanwhile
+    // no command runs, on this log or another.
+    for (QAction *command :
+         {saveAgain_, delete_, print_, back_, stop_, find_, findNext_, findPrevious_, escape_})
+        command->setEnabled(false);
+    const QByteArray path = currentLogPath_;
+    ltkw::TrashOutcome trashed;
+    try {
+        trashed = ltkw::TrashJob::run(
+            [&](const ltkw::trash::CopyProgress &progress) {
+                return ltkw::trashLog(path, progress);
+            },
+            this);
+    } catch (...) {
+        updateCommands();
+        throw;
+    }
+    updateCommands();
     if (trashed.kind == ltkw::TrashOutcome::Kind::Cancelled)
         return;
     if (trashed.kind == ltkw::TrashOutcome::Kind::NoTrash) {

@@ -1,14 +1,20 @@
 #include "logbook/LTKW_Res.h"
+#include "logbook/trash_job.h"
 #include "viewer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -18,6 +24,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -677,6 +684,80 @@ TEST(NoTrashReason, NamesTheReasonInTheQuestion) {
     EXPECT_EQ(ltkw::deleteForGoodQuestion(QStringLiteral("geen ruimte op de schijf")).toStdString(),
               "Het logboek kan niet naar de prullenbak: geen ruimte op de schijf.\n"
               "Wilt u deze logboekgegevens voorgoed verwijderen?");
+}
+
+// A copy stopped by its progress leaves the log as it was and nothing in the trash.
+TEST_F(Trash, ACopyThatIsCancelledLeavesTheLogAndNothingInTheTrash) {
+    SKIP_UNLESS_ROOT("mount a file system");
+    ViewerOnDisk v;
+    if (!v.mountDisk(Mount::tmpfs))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    v.show(Logs{{"a.log", std::string(3 << 20, 'x')}});
+    int asked = 0;
+    const ltkw::TrashOutcome outcome =
+        ltkw::trashLog(QFile::encodeName(v.log("a.log")), [&](std::uint64_t, std::uint64_t) {
+            ++asked;
+            return false;
+        });
+    EXPECT_EQ(outcome.kind, ltkw::TrashOutcome::Kind::Cancelled);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(readAll(v.log("a.log")).size(), std::size_t{3} << 20);
+    EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
+    EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
+}
+
+// While the work runs on its own thread the window answers; past half a second a progress
+// dialog shows how far the copy has come, and its Cancel reaches the work.
+TEST(TrashJob, ShowsProgressAndItsCancelReachesTheWork) {
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int ticks = 0; // the window's thread answering while the work runs
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] { ++ticks; });
+    answering.start(10);
+    int shownAt = -1;
+    QTimer look; // presses Cancel once the dialog shows half the work done
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto *progress = window.findChild<QProgressDialog *>(QStringLiteral("TrashProgress"));
+        if (progress == nullptr || !progress->isVisible() || progress->value() < 500)
+            return;
+        shownAt = progress->value();
+        EXPECT_EQ(progress->windowTitle(), QStringLiteral("Verwijderen van gegevens"));
+        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        look.stop();
+    });
+    look.start(20);
+    std::atomic<bool> stopped = false;
+    const ltkw::TrashOutcome outcome = ltkw::TrashJob::run(
+        [&](const ltkw::trash::CopyProgress &progress) {
+            // Half the copy done, then waiting for Cancel (for a minute at most).
+            for (int i = 0; i < 6000; ++i) {
+                if (!progress(50, 100)) {
+                    stopped = true;
+                    return ltkw::TrashOutcome{ltkw::TrashOutcome::Kind::Cancelled, {}};
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return ltkw::TrashOutcome{};
+        },
+        &window);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(outcome.kind, ltkw::TrashOutcome::Kind::Cancelled);
+    EXPECT_EQ(shownAt, 500);
+    EXPECT_GT(ticks, 0);
+}
+
+// What the work throws comes back to the window's thread, to be reported there.
+TEST(TrashJob, RethrowsWhatTheWorkThrew) {
+    QWidget window;
+    EXPECT_THROW((void)ltkw::TrashJob::run(
+                     [](const ltkw::trash::CopyProgress &) -> ltkw::TrashOutcome {
+                         throw ltkw::LtkwError(QStringLiteral("Cannot delete file x (reason)"));
+                     },
+                     &window),
+                 ltkw::LtkwError);
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#include "logbook/trash_job.h"
+
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace ltkw {
+
+TrashOutcome TrashJob::run(const Work &work, QWidget *parent) {
+    std::atomic<bool> cancelled{false};
+    std::atomic<std::uint64_t> copied{0};
+    std::atomic<std::uint64_t> total{0};
+    std::optional<TrashOutcome> outcome;
+    std::exception_ptr failure;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            outcome = work([&](std::uint64_t done, std::uint64_t all) {
+                copied = done;
+                total = all;
+                return !cancelled;
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+
+    constexpr int kSteps = 1000;
+    QProgressDialog progress(QStringLiteral("Het logboek gaat naar de prullenbak..."),
+                             QStringLiteral("Annuleren"), 0, kSteps, parent);
+    progress.setObjectName(QStringLiteral("TrashProgress"));
+    progress.setWindowTitle(QStringLiteral("Verwijderen van gegevens"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(kProgressAfterMs);
+    progress.setValue(0); // starts the wait before it shows
+    QObject::connect(&progress, &QProgressDialog::canceled, [&] {
+        cancelled = true;
+        progress.setLabelText(QStringLiteral("Annuleren..."));
+    });
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (const std::uint64_t all = total; all > 0 && !cancelled)
+            progress.setValue(static_cast<int>(copied * kSteps / all));
+    });
+
+    thread->start();
+    tick.start();
+    if (!thread->isFinished())
+        loop.exec();
+    thread->wait(); // also where the application quits meanwhile
+    if (failure)
+        std::rethrow_exception(failure);
+    return outcome.value_or(TrashOutcome{TrashOutcome::Kind::Cancelled, {}});
+}
+
+} // namespace ltkw
