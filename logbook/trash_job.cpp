@@ -30,8 +30,11 @@ TrashOutcome TrashJob::run(const Work &work, QWidget *parent) {
             failure = std::current_exception();
         }
     }));
+    // Events handled until the thread ends: not an event loop's exec, which returns at once
+    // once the application was told to quit, and would leave the window frozen meanwhile.
     QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    bool finished = false;
+    QObject::connect(thread.get(), &QThread::finished, &loop, [&] { finished = true; });
 
     constexpr int kSteps = 1000;
     QProgressDialog progress(QStringLiteral("Het logboek gaat naar de prullenbak..."),
@@ -56,9 +59,9 @@ TrashOutcome TrashJob::run(const Work &work, QWidget *parent) {
 
     thread->start();
     tick.start();
-    if (!thread->isFinished())
-        loop.exec();
-    thread->wait(); // also where the application quits meanwhile
+    while (!finished)
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    thread->wait();
     if (failure)
         std::rethrow_exception(failure);
     return outcome.value_or(TrashOutcome{TrashOutcome::Kind::Cancelled, {}});
