@@ -356,6 +356,9 @@ Outcome copyIn(int files, int info, const std::string &entry, Made &made, const 
         return refused(EBUSY);
     if (::fsync(files) != 0 || ::fsync(info) != 0)
         return noTrash(errno);
+    // A Cancel pressed while the copy was synced still keeps the log.
+    if (progress && !progress(needed, needed))
+        return {Outcome::Kind::Cancelled, 0, {}};
     if (::unlink(path) != 0)
         return refused(errno);
     made.keep();
