@@ -208,7 +208,7 @@ TEST_F(Trash, ADeletedLogCanBeRestoredFromTheTrash) {
     EXPECT_TRUE(memo(*v.w)->toPlainText().isEmpty());
 }
 
-TEST_F(Trash, WhereNoTrashCanTakeTheLogItIsDeleted) {
+TEST_F(Trash, WhereNoTrashCanTakeTheLogItIsDeletedAfterASecondYes) {
     Viewer v(Logs{{"a.log", "een"}, {"b.log", "twee"}});
     // A plain file where the home trash would be: none can be made there; the log folder is on
     // the home's file system, so no other trash may take it either.
@@ -216,7 +216,14 @@ TEST_F(Trash, WhereNoTrashCanTakeTheLogItIsDeleted) {
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     v.open(0);
-    deleteShownLog(v);
+    DialogAnswers answers; // "Ja" to both questions
+    answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers);
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
+    // Asked again, told why, before it is deleted for good.
+    ASSERT_EQ(answers.boxes.size(), 2u);
+    EXPECT_EQ(answers.boxes[1].text.toStdString(),
+              "Het logboek kan niet naar de prullenbak: de prullenbak kan niet worden gemaakt.\n"
+              "Wilt u deze logboekgegevens voorgoed verwijderen?");
 
     EXPECT_FALSE(QFile::exists(v.wd.file("Logboek/a.log")));
     EXPECT_EQ(v.listed(), QStringList{"b.log"});
