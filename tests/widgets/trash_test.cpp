@@ -672,6 +672,27 @@ TEST(TrashEntryName, CutsALongNameBeforeItsExtensionOnACharacterBoundary) {
         EXPECT_EQ(ltkw::trash::entryName(c.name, c.n), c.entry) << c.name << ", try " << c.n;
 }
 
+// The reason at the end of GIO's message, as glib 2.74 words its errors here; none where its
+// message gives no system error.
+TEST(GioErrorReason, IsTheSystemErrorThatEndsTheMessage) {
+    const auto ending = [](int error) { return std::string(": ") + std::strerror(error); };
+    const struct {
+        std::string message;
+        int error;
+    } cases[] = {
+        {"Unable to trash file /s/Logboek/a.log" + ending(EPERM), EPERM},
+        {"Unable to trash file /s/Logboek/a.log" + ending(EACCES), EACCES},
+        {"Unable to create trashing info file for /s/a.log" + ending(EROFS), EROFS},
+        {"Unable to create trashing info file for /s/a.log" + ending(ENOSPC), ENOSPC},
+        {"Unable to create trash directory /h/Trash" + ending(ENOTDIR), ENOTDIR},
+        {"Trashing on system internal mounts is not supported", 0},
+        {"Unable to find or create trash directory /s/.Trash-1000 to trash /s/a.log", 0},
+        {std::strerror(EPERM), 0}, // a reason alone is no message ending in one
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ltkw::trash::errnoEnding(c.message), c.error) << c.message;
+}
+
 // Why no trash takes a log, in the words of the question: the common reasons in Dutch, any other
 // in the system's words.
 TEST(NoTrashReason, NamesTheReasonInTheQuestion) {
