@@ -12,6 +12,7 @@
 #include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
 #include "logbook/find_bar.h"
+#include "logbook/log_files.h"
 #include "logbook/log_watch.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -312,7 +313,7 @@ int main(int argc, char **argv) {
     ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"),
                           QStringLiteral("nl.letterkwast.Logboek"));
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s load|save|list|print|find|follow|poll|append PATH\n",
+        std::fprintf(stderr, "usage: %s load|save|list|print|find|follow|poll|append|trash PATH\n",
                      argv[0]);
         return 2;
     }
@@ -324,6 +325,14 @@ int main(int argc, char **argv) {
         return follow(path);
     if (what == QLatin1String("poll"))
         return poll(path);
+    if (what == QLatin1String("trash")) {
+        // The log into the trash as a delete files it (copied into the home trash where its own
+        // file system has none), without the question.
+        timer.start();
+        const ltkw::TrashOutcome outcome = ltkw::trashLog(QFile::encodeName(path));
+        report("trash", timer);
+        return outcome.kind == ltkw::TrashOutcome::Kind::Trashed ? 0 : 1;
+    }
     if (what == QLatin1String("list")) {
         TFileListBox list;
         timer.start();

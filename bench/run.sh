@@ -13,6 +13,7 @@ source scripts/xserver.sh
 bin=$PWD/build/bin
 data=$(mktemp -d)
 cleanup() {
+    umount "$data/disk" 2>/dev/null || true
     scripts/private-cups.sh stop "$data/cups" || true
     if [[ -n ${backdrop_pid:-} ]]; then kill "$backdrop_pid" 2>/dev/null || true; fi
     ltkw_stop_xserver
@@ -172,6 +173,50 @@ job=$(find "$data/cups/spool" -maxdepth 1 -name 'd*-001' -printf '%T@ %p\n' | so
 lp_ms=$(fastest_ms lp "$job")
 pages=$(pdfinfo "$job" | awk '/^Pages:/ { print $2 }')
 row "print 100,000 lines ($pages pages) into CUPS" "$print_ms ms, $print_mib MiB peak" "5000 ms, 300 MiB" "lp of its PDF: $lp_ms ms" "$(ratio "$print_ms" "$lp_ms")"
+
+echo "Deleting across file systems..." >&2
+# A log on a file system without a trash of its own (a tmpfs) is copied into the home trash on
+# another: a 2 GB log that is a few lines and a hole (a crashed game's), and 100 MB of lines.
+# The copy's time and the MiB it takes in the trash, beside cp of the same file.
+mkdir -p "$data/disk" "$data/xdg"
+if mount -t tmpfs -o size=512m ltkw-bench "$data/disk" 2>/dev/null; then
+    mkdir -p "$data/disk/Logboek"
+    # Fastest of three: "<ms> <MiB in the trash>" of the log made by the command after the name.
+    trash_ms() {
+        local name=$1 best='' mib='' out secs ms
+        shift
+        for _ in 1 2 3; do
+            rm -rf "$data/xdg/Trash"
+            "$@" "$data/disk/Logboek/$name"
+            out=$(XDG_DATA_HOME="$data/xdg" QT_QPA_PLATFORM=offscreen \
+                "$bin/ltkw_logbook_bench" trash "$data/disk/Logboek/$name")
+            read -r _ secs _ <<<"$out"
+            ms=$(awk -v s="$secs" 'BEGIN { printf "%d", s * 1000 }')
+            if [[ -z $best || $ms -lt $best ]]; then best=$ms; fi
+            mib=$(du -m "$data/xdg/Trash/files/$name" | cut -f1)
+        done
+        echo "$best $mib"
+    }
+    sparse_log() { printf 'Speler 1: oefening 1\r\n' > "$1" && truncate -s 2G "$1"; }
+    dense_log() { head -c 104857600 "$data/Logboek/groot.log" > "$1"; }
+    read -r sparse_ms sparse_mib < <(trash_ms gestopt.log sparse_log)
+    read -r dense_ms dense_mib < <(trash_ms honderd.log dense_log)
+    sparse_log "$data/disk/sparse.log"
+    dense_log "$data/disk/dense.log"
+    cp_sparse_ms=$(fastest_ms cp "$data/disk/sparse.log" "$data/cp-sparse.log")
+    cp_dense_ms=$(fastest_ms cp "$data/disk/dense.log" "$data/cp-dense.log")
+    cp_sparse_mib=$(du -m "$data/cp-sparse.log" | cut -f1)
+    rm -f "$data/cp-sparse.log" "$data/cp-dense.log"
+    umount "$data/disk"
+    row "delete a 2 GB log of a few lines and a hole from another file system (copied)" \
+        "$sparse_ms ms, $sparse_mib MiB in the trash" "500 ms, 1 MiB" \
+        "cp: $cp_sparse_ms ms, $cp_sparse_mib MiB" "$(ratio "$sparse_ms" "$cp_sparse_ms")"
+    row "delete a 100 MB log from another file system (copied)" \
+        "$dense_ms ms, $dense_mib MiB in the trash" "1000 ms" "cp: $cp_dense_ms ms" \
+        "$(ratio "$dense_ms" "$cp_dense_ms")"
+else
+    row "delete a log from another file system" "not measured: cannot mount a tmpfs" "-" "-" "-"
+fi
 
 echo "Start-up..." >&2
 read -r _ empty_ms _ < <("$bin/ltkw_startup_bench" 10 "$data/start" 5 5 4a7a9c -- "$bin/ltkw_backdrop")

@@ -131,27 +131,36 @@ bool pollSeesChange(const FileStamp &before, std::int64_t takenNs, const FileSta
 }
 
 bool inotifyMissesRemoteWrites(std::uint64_t fileSystemType) {
-    // statfs's f_type of each, as the kernel names them.
-    static constexpr std::uint64_t kRemote[] = {
-        0x6969,     // NFS
-        0x517B,     // SMB
-        0xFE534D42, // SMB2
-        0xFF534D42, // CIFS
-        0x65735546, // FUSE (sshfs, rclone, a virtual machine's shared folders)
-        0x01021997, // 9p (a virtual machine's or a container's shared folders)
-        0x00C36400, // Ceph
-        0x5346414F, // AFS
-        0x6B414653, // kAFS
-        0x73757245, // Coda
-        0x564C,     // NCP
-        0x01161970, // GFS2
-        0x7461636F, // OCFS2
-        0x0BD00BD0, // Lustre
-        0x47504653, // GPFS
-        0x13661366, // OrangeFS
-        0x786F4256, // VirtualBox shared folders
+    // Turned round as tail does: a file system is trusted to inotify only where it is known to
+    // hold this machine's own disks or memory, so a network or FUSE file system that is new, or
+    // not listed here, is polled rather than watched in vain. statfs's f_type of each, as the
+    // kernel names them.
+    static constexpr std::uint64_t kLocal[] = {
+        0xEF53,     // ext2, ext3, ext4
+        0x58465342, // XFS
+        0x9123683E, // btrfs
+        0xF2F52010, // f2fs
+        0x01021994, // tmpfs
+        0x858458F6, // ramfs
+        0x4D44,     // vfat, msdos
+        0x2011BAB0, // exFAT
+        0x5346544E, // ntfs3 (and the old ntfs)
+        0x9660,     // ISO 9660
+        0x15013346, // UDF
+        0x794C7630, // overlay (of local layers, as containers build it)
+        0x3153464A, // JFS
+        0x52654973, // ReiserFS
+        0x2FC12FC1, // ZFS
+        0xCA451A4E, // bcachefs
+        0x3434,     // NILFS2
+        0x482B,     // HFS+
+        0x4244,     // HFS
+        0x73717368, // SquashFS
+        0xE0F5E1E2, // EROFS
+        0x9FA0,     // proc
+        0x62656572, // sysfs
     };
-    return std::find(std::begin(kRemote), std::end(kRemote), fileSystemType) != std::end(kRemote);
+    return std::find(std::begin(kLocal), std::end(kLocal), fileSystemType) == std::end(kLocal);
 }
 
 bool inotifyMissesRemoteWritesAt(const std::string &path) {

@@ -16,6 +16,7 @@
 #include "logbook/log_watch.h"
 #include "logbook/memo.h"
 #include "logbook/shown_log.h"
+#include "logbook/trash_job.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
 #include "platform/fonts.h"
@@ -463,7 +464,37 @@ void TLog1::verwijderenClick() {
     box.setWindowModality(Qt::ApplicationModal);
     if (ltkw::runDialog(box) != QMessageBox::Yes)
         return;
-    ltkw::trashLog(shownLog_->path());
+    // Off the window's thread: a large log copied into the home trash takes seconds. Meanwhile
+    // no command runs, on this log or another.
+    for (QAction *command :
+         {saveAgain_, delete_, print_, back_, stop_, find_, findNext_, findPrevious_, escape_})
+        command->setEnabled(false);
+    const QByteArray path = shownLog_->path();
+    ltkw::TrashOutcome trashed;
+    try {
+        trashed = ltkw::TrashJob::run(
+            [&](const ltkw::trash::CopyProgress &progress) {
+                return ltkw::trashLog(path, progress);
+            },
+            this);
+    } catch (...) {
+        updateCommands();
+        throw;
+    }
+    updateCommands();
+    if (trashed.kind == ltkw::TrashOutcome::Kind::Cancelled)
+        return;
+    if (trashed.kind == ltkw::TrashOutcome::Kind::NoTrash) {
+        // Deleted for good only when the user, told that no trash can take it, says so again.
+        QMessageBox again(QMessageBox::Warning, box.windowTitle(),
+                          ltkw::deleteForGoodQuestion(trashed.reason),
+                          QMessageBox::Yes | QMessageBox::No, this);
+        again.setDefaultButton(QMessageBox::No);
+        again.setWindowModality(Qt::ApplicationModal);
+        if (ltkw::runDialog(again) != QMessageBox::Yes)
+            return;
+        ltkw::deleteLog(path);
+    }
     shownLog_->close();
     nameMemo();
     FileListBox1->reread();

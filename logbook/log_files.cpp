@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,21 +22,9 @@ namespace {
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// Whether this user may take the file out of its folder: write and search the folder and, in
-// a sticky folder, own the file or the folder. A move into a trash needs that as a deletion
-// does; where it is missing, the deletion's own failure names the reason, without a copy made
-// and removed again first.
-bool folderLetsGo(const QByteArray &path, const struct stat &file) {
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0    ? QByteArray(".")
-                              : slash == 0 ? QByteArray("/")
-                                           : path.left(slash);
-    struct stat st {};
-    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0 ||
-        ::stat(folder.constData(), &st) != 0)
-        return false;
-    const uid_t me = ::geteuid();
-    return (st.st_mode & S_ISVTX) == 0 || me == 0 || file.st_uid == me || st.st_uid == me;
+// "text (reason)": the specification's text with the system's reason where one is known.
+QString withReason(const QString &text, const QString &reason) {
+    return reason.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, reason);
 }
 
 bool hasLogExtension(const char *name) {
@@ -100,24 +89,47 @@ SafeWriter::SafeWriter(const QString &path) {
     const QFileInfo target(path);
     // A file that exists but may not be written stays as it is, as it would with a plain
     // overwrite; the save file alone would quietly replace it.
-    if (target.exists() && (!target.isFile() || !target.isWritable()))
-        throw LtkwError(cannotCreate);
+    if (target.exists() && !target.isFile())
+        throw LtkwError(withReason(cannotCreate, errnoText(EISDIR)));
+    const QByteArray encoded = QFile::encodeName(path);
+    if (target.exists() && ::access(encoded.constData(), W_OK) != 0)
+        throw LtkwError(withReason(cannotCreate, errnoText(errno)));
+    // The save file writes to a file without a name and names it at the end: a name that cannot
+    // be made would only fail there, after all was written.
+    const QByteArray name = QFile::encodeName(target.fileName());
+    const long longest =
+        ::pathconf(QFile::encodeName(target.absolutePath()).constData(), _PC_NAME_MAX);
+    if (name.size() > (longest > 0 ? longest : NAME_MAX))
+        throw LtkwError(withReason(cannotCreate, errnoText(ENAMETOOLONG)));
     file_ = std::make_unique<QSaveFile>(path);
     if (!file_->open(QIODevice::WriteOnly))
-        throw LtkwError(cannotCreate);
+        throw LtkwError(withReason(cannotCreate, file_->errorString()));
 }
 
 SafeWriter::~SafeWriter() = default; // an uncommitted save file removes its temporary file
 
+void SafeWriter::writeFailed(const QString &reason) {
+    throw LtkwError(withReason(QStringLiteral("Stream write error"), reason));
+}
+
 void SafeWriter::write(std::string_view bytes) {
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file_->write(bytes.data(), size) != size)
-        throw LtkwError(QStringLiteral("Stream write error"));
+    // Straight to the file, past the save file's buffer, so that a failure keeps the system's
+    // reason (the buffer's own write reports an unknown error on a full disk).
+    const int fd = file_->handle();
+    while (!bytes.empty()) {
+        errno = 0;
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            writeFailed(errnoText(errno != 0 ? errno : ENOSPC));
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
 }
 
 void SafeWriter::commit() {
     if (!file_->commit())
-        throw LtkwError(QStringLiteral("Stream write error"));
+        writeFailed(file_->errorString());
 }
 
 void deleteLog(const QByteArray &path) {
@@ -128,17 +140,52 @@ void deleteLog(const QByteArray &path) {
         QStringLiteral("Cannot delete file %1 (%2)").arg(displayPath(path), errnoText(error)));
 }
 
-void trashLog(const QByteArray &path) {
+TrashOutcome trashLog(const QByteArray &path, const trash::CopyProgress &progress) {
     struct stat st {};
     if (path.isEmpty() || ::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         deleteLog(path); // gone already, or no file that a trash should take
-        return;
+        return {};
     }
-    if (folderLetsGo(path, st) &&
-        (trash::moveToOwnTrash(path.constData()) || trash::copyIntoHomeTrash(path.constData(), st)))
-        return;
-    // No trash can take it, or the folder does not let it go: the removal says which.
-    deleteLog(path);
+    const trash::Outcome outcome = trash::moveToTrash(path.constData(), st, progress);
+    switch (outcome.kind) {
+    case trash::Outcome::Kind::Trashed:
+        return {};
+    case trash::Outcome::Kind::NoTrash:
+        return {TrashOutcome::Kind::NoTrash, noTrashReason(outcome.error)};
+    case trash::Outcome::Kind::Cancelled:
+        return {TrashOutcome::Kind::Cancelled, {}};
+    case trash::Outcome::Kind::Refused:
+        break;
+    }
+    const QString reason =
+        outcome.error != 0 ? errnoText(outcome.error) : QString::fromUtf8(outcome.message.c_str());
+    throw LtkwError(QStringLiteral("Cannot delete file %1 (%2)").arg(displayPath(path), reason));
+}
+
+QString noTrashReason(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("geen ruimte op de schijf");
+    case EROFS:
+        return QStringLiteral("de schijf is alleen-lezen");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("geen toestemming om in de prullenbak te schrijven");
+    case ENOTDIR:
+    case EEXIST:
+    case ENOENT:
+    case ELOOP:
+        return QStringLiteral("de prullenbak kan niet worden gemaakt");
+    default:
+        return errnoText(error); // the system's own words
+    }
+}
+
+QString deleteForGoodQuestion(const QString &reason) {
+    return QStringLiteral("Het logboek kan niet naar de prullenbak: %1.\n"
+                          "Wilt u deze logboekgegevens voorgoed verwijderen?")
+        .arg(reason);
 }
 
 } // namespace ltkw

@@ -2,14 +2,43 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
+
+// What glib 2.74 answers g_file_trash, as seen on this system's file systems (code: message):
+//   tmpfs, ramfs, proc ... (its "system" types), any user
+//       NOT_SUPPORTED: Trashing on system internal mounts is not supported
+//   another file system whose top the user may not write, with no .Trash there
+//       NOT_SUPPORTED: Unable to find or create trash directory <top>/.Trash-<uid> to trash <file>
+//   no file system top found
+//       NOT_SUPPORTED: Unable to find toplevel directory to trash <file>
+//   a name longer than 245 bytes (its info file's name would not fit)
+//       FILENAME_TOO_LONG: Unable to create trashing info file for <file>: File name too long
+//   a name of 239 to 245 bytes: trashed, with an EMPTY info file (glib writes it through a
+//       temporary file whose name, 7 bytes longer, does not fit, and goes on): no file manager
+//       can restore it, so such names are not given to GIO
+//   the home trash cannot be made (a plain file in its place)
+//       NOT_DIRECTORY: Unable to create trash directory <trash>: Not a directory
+//   a sticky folder, another user's file
+//       PERMISSION_DENIED: Unable to trash file <file>: Operation not permitted
+//   a folder the user may not write
+//       PERMISSION_DENIED: Unable to trash file <file>: Permission denied
+//   a read-only file system with a trash of its own
+//       READ_ONLY: Unable to create trashing info file for <file>: Read-only file system
+//   a full file system with a trash of its own
+//       NO_SPACE: Unable to create trashing info file for <file>: No space left on device
+// Only NOT_SUPPORTED says that the file system has no trash; the messages are translated, so
+// the code decides and the message's end gives the reason.
 
 namespace ltkw::trash {
 namespace {
@@ -37,7 +66,7 @@ class Fd {
     int fd_;
 };
 
-// What a copy into the trash has made so far, removed again unless the copy is kept.
+// What a deletion into the trash has made so far, removed again unless it is kept.
 class Made {
   public:
     Made(int infoFolder, std::string infoName)
@@ -66,7 +95,14 @@ class Made {
     bool kept_ = false;
 };
 
+Outcome noTrash(int error) { return {Outcome::Kind::NoTrash, error, {}}; }
+Outcome refused(int error) { return {Outcome::Kind::Refused, error, {}}; }
+
+// The errno of a write that failed, also where it wrote nothing and said none.
+int writeError() { return errno != 0 ? errno : ENOSPC; }
+
 bool writeAll(int fd, std::string_view bytes) {
+    errno = 0;
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
@@ -78,49 +114,165 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Copies what is left to read of `from` to `to`; the number of bytes, or -1.
-off_t copyBytes(int from, int to) {
-    std::array<char, 1 << 16> buffer{};
-    off_t copied = 0;
-    for (;;) {
-        const ssize_t n = ::read(from, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            return copied;
-        if (!writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
-            return -1;
-        copied += n;
-    }
+// The bytes a file takes on its disk: less than its size where it holds holes.
+std::uint64_t allocated(const struct stat &st) {
+    return std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_blocks) * 512,
+                                   static_cast<std::uint64_t>(st.st_size));
 }
 
-// A folder of the home trash, made with its parents when missing (private, as the home
-// trash is), opened for the names made in it.
+// Copies the first `size` bytes of `from` to `to` at the same offsets, the holes left holes
+// (a crashed game can leave a log of gigabytes that holds a few lines). Returns 0, or the
+// errno of the failure with `readFailed` telling which side failed; -1 where `progress`
+// stopped it.
+int copyData(int from, int to, off_t size, std::uint64_t total, const CopyProgress &progress,
+             bool &readFailed) {
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::uint64_t copied = 0;
+    bool holesKnown = true;
+    off_t offset = 0;
+    while (offset < size) {
+        off_t data = offset;
+        off_t end = size;
+        if (holesKnown) {
+            data = ::lseek(from, offset, SEEK_DATA);
+            if (data < 0 && errno == ENXIO)
+                break; // a hole to the end
+            if (data < 0 && errno == EINVAL) {
+                holesKnown = false; // a file system that cannot tell: all of it is data
+                data = offset;
+            } else if (data < 0 || (end = ::lseek(from, data, SEEK_HOLE)) < 0) {
+                readFailed = true;
+                return errno;
+            }
+            end = std::min(end, size);
+        }
+        for (off_t at = data; at < end;) {
+            const auto want = static_cast<std::size_t>(
+                std::min<off_t>(end - at, static_cast<off_t>(buffer.size())));
+            const ssize_t n = ::pread(from, buffer.data(), want, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                readFailed = true;
+                return errno;
+            }
+            if (n == 0) // it shrank: what is left is compared after the copy
+                return 0;
+            for (ssize_t done = 0; done < n;) {
+                errno = 0;
+                const ssize_t w = ::pwrite(to, buffer.data() + done,
+                                           static_cast<std::size_t>(n - done), at + done);
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    return writeError();
+                done += w;
+            }
+            at += n;
+            copied += static_cast<std::uint64_t>(n);
+            if (progress && !progress(std::min(copied, total), total))
+                return -1;
+        }
+        offset = end;
+    }
+    // The size, so that a hole at the end is kept as well.
+    if (::ftruncate(to, size) != 0)
+        return errno;
+    return 0;
+}
+
+// A folder of a trash, made with its parents when missing (private, as a trash is), opened for
+// the names made in it.
 Fd trashFolder(const std::string &path) {
     if (g_mkdir_with_parents(path.c_str(), 0700) != 0)
         return Fd(-1);
     return Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-// The file's name in the trash: its own, else with a number before the extension, so that
-// "a.log" deleted twice is "a.log" and "a.2.log", both still logs to a file manager.
-std::string trashName(std::string_view name, int n) {
-    if (n == 1)
-        return std::string(name);
-    const std::size_t dot = name.rfind('.');
-    const std::string number = "." + std::to_string(n);
-    if (dot == std::string_view::npos || dot == 0)
-        return std::string(name) + number;
-    return std::string(name.substr(0, dot)) + number + std::string(name.substr(dot));
+// A trash: the folder that holds `files` and `info`, and the file system's top that the
+// info files' paths are relative to (empty: absolute, as in the home trash).
+struct Place {
+    std::string folder;
+    std::string top;
+};
+
+Place homeTrash() {
+    // The home trash as GIO knows it, so that both ways file into the same one.
+    return {std::string(g_get_user_data_dir()) + "/Trash", {}};
 }
 
-// The `.trashinfo` of a file in the home trash: its absolute path, percent-encoded byte by
-// byte (a name need not be valid UTF-8), and the local time of the deletion.
-std::string trashInfo(const char *path) {
+bool onHomeFileSystem(const struct stat &file) {
+    // GIO's rule: a file on the home folder's file system goes into the home trash.
+    struct stat home {};
+    return ::stat(g_get_home_dir(), &home) == 0 && home.st_dev == file.st_dev;
+}
+
+// Why the home trash cannot take a file (its folders cannot be made or written), else 0.
+int homeTrashUnusable() {
+    const Place home = homeTrash();
+    for (const char *folder : {"/files", "/info"}) {
+        const std::string path = home.folder + folder;
+        const Fd opened = trashFolder(path);
+        if (!opened.valid())
+            return errno;
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+            return errno;
+    }
+    return 0;
+}
+
+std::string folderOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
+}
+
+// The trash at the top of the file's own file system, by the freedesktop rules: `.Trash/<uid>`
+// where the administrator made a sticky `.Trash` there, else `.Trash-<uid>`. 0, or why none.
+int topTrash(const char *path, const struct stat &file, Place &place) {
+    g_autofree char *real = ::realpath(folderOf(path).c_str(), nullptr);
+    if (real == nullptr)
+        return errno;
+    std::string top(real);
+    while (top != "/") {
+        const std::string parent = folderOf(top);
+        struct stat st {};
+        if (::stat(parent.c_str(), &st) != 0 || st.st_dev != file.st_dev)
+            break;
+        top = parent;
+    }
+    const std::string base = top == "/" ? std::string() : top;
+    const uid_t me = ::geteuid();
+    const auto mine = [me](const std::string &folder) {
+        struct stat st {};
+        return (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) &&
+               ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == me;
+    };
+    struct stat shared {};
+    const std::string sharedTrash = base + "/.Trash";
+    if (::lstat(sharedTrash.c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
+        (shared.st_mode & S_ISVTX) != 0 && mine(sharedTrash + "/" + std::to_string(me))) {
+        place = {sharedTrash + "/" + std::to_string(me), top};
+        return 0;
+    }
+    const std::string own = base + "/.Trash-" + std::to_string(me);
+    if (!mine(own))
+        return errno != 0 ? errno : EPERM;
+    place = {own, top};
+    return 0;
+}
+
+// The `.trashinfo` of a file: its path (absolute, or relative to the trash's file system top),
+// percent-encoded byte by byte (a name need not be valid UTF-8), and the local time of the
+// deletion.
+std::string trashInfo(const char *path, const std::string &top) {
     g_autofree gchar *absolute = g_canonicalize_filename(path, nullptr);
-    g_autofree gchar *encoded = g_uri_escape_string(absolute, "/", FALSE);
+    std::string_view shown(absolute);
+    if (!top.empty() && top != "/" && shown.size() > top.size() && shown.starts_with(top) &&
+        shown[top.size()] == '/')
+        shown.remove_prefix(top.size() + 1);
+    g_autofree gchar *encoded = g_uri_escape_string(std::string(shown).c_str(), "/", FALSE);
     std::array<char, 32> date{};
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -129,73 +281,235 @@ std::string trashInfo(const char *path) {
     return std::string("[Trash Info]\nPath=") + encoded + "\nDeletionDate=" + date.data() + "\n";
 }
 
-} // namespace
-
-bool moveToOwnTrash(const char *path) {
-    // The local file system directly: no modules loaded, no session bus asked.
-    g_autoptr(GFile) file = g_vfs_get_file_for_path(g_vfs_get_local(), path);
-    g_autoptr(GError) error = nullptr;
-    return g_file_trash(file, nullptr, &error) != FALSE;
+// Renames without replacing what is there (another file under that name in the trash).
+int renameNoReplace(const char *from, int toFolder, const std::string &to) {
+    if (::renameat2(AT_FDCWD, from, toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    // A file system without the flag: the name is taken unless it is free now.
+    struct stat st {};
+    if (::fstatat(toFolder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(AT_FDCWD, from, toFolder, to.c_str()) == 0 ? 0 : errno;
 }
 
-bool copyIntoHomeTrash(const char *path, const struct stat &before) {
-    // The home trash as GIO knows it, so that both ways file into the same one.
-    const std::string trash = std::string(g_get_user_data_dir()) + "/Trash";
-    const Fd files = trashFolder(trash + "/files");
-    const Fd info = trashFolder(trash + "/info");
-    if (!files.valid() || !info.valid())
-        return false;
+// Whether this user may take the file out of its folder: write and search the folder and, in
+// a sticky folder, own the file or the folder. A copy asks first, as a move would be refused:
+// the removal's own failure names the reason, without a copy made and removed again.
+int folderRefuses(const char *path, const struct stat &file) {
+    const std::string folder = folderOf(path);
+    struct stat st {};
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 ||
+        ::stat(folder.c_str(), &st) != 0)
+        return errno;
+    const uid_t me = ::geteuid();
+    const bool mayGo =
+        (st.st_mode & S_ISVTX) == 0 || me == 0 || file.st_uid == me || st.st_uid == me;
+    return mayGo ? 0 : EPERM;
+}
+
+// Copies the file into `files` as `entry`, whose info file `made` holds, and removes it once
+// the copy is complete and synced. `entryTaken` where that name is taken after all.
+Outcome copyIn(int files, int info, const std::string &entry, Made &made, const char *path,
+               const struct stat &before, const CopyProgress &progress, bool &entryTaken) {
+    if (const int error = folderRefuses(path, before); error != 0)
+        return refused(error);
     const Fd source(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (!source.valid() || ::fstat(source.get(), &st) != 0 || st.st_dev != before.st_dev ||
-        st.st_ino != before.st_ino)
-        return false;
+    if (!source.valid() || ::fstat(source.get(), &st) != 0)
+        return refused(errno);
+    if (st.st_dev != before.st_dev || st.st_ino != before.st_ino)
+        return refused(ESTALE); // another file under its name since it was asked about
+    // Room for it, as it lies on its disk, before a byte is copied.
+    struct statvfs room {};
+    const std::uint64_t needed = allocated(st);
+    if (::fstatvfs(files, &room) == 0 &&
+        static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize < needed + 65536)
+        return noTrash(ENOSPC);
+    Fd copy(::openat(files, entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!copy.valid() && errno == EEXIST) {
+        entryTaken = true; // a file left without its info: not ours to replace
+        return {};
+    }
+    if (!copy.valid())
+        return noTrash(errno);
+    made.copyIn(files, entry);
+    bool readFailed = false;
+    const int copyError =
+        copyData(source.get(), copy.get(), st.st_size, needed, progress, readFailed);
+    if (copyError < 0)
+        return {Outcome::Kind::Cancelled, 0, {}};
+    if (copyError > 0)
+        return readFailed ? refused(copyError) : noTrash(copyError);
+    struct stat sourceAfter {};
+    if (::fstat(source.get(), &sourceAfter) != 0)
+        return refused(errno);
+    // The log as restored: its permissions and times.
+    const std::array<timespec, 2> times{st.st_atim, st.st_mtim};
+    if (::fchmod(copy.get(), st.st_mode & 0777) != 0 || ::futimens(copy.get(), times.data()) != 0 ||
+        ::fsync(copy.get()) != 0 || !copy.close())
+        return noTrash(errno);
+    // A log that grew, shrank or was written while it was copied is not what the copy holds.
+    if (sourceAfter.st_size != st.st_size || sourceAfter.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+        sourceAfter.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
+        return refused(EBUSY);
+    if (::fsync(files) != 0 || ::fsync(info) != 0)
+        return noTrash(errno);
+    // A Cancel pressed while the copy was synced still keeps the log.
+    if (progress && !progress(needed, needed))
+        return {Outcome::Kind::Cancelled, 0, {}};
+    if (::unlink(path) != 0)
+        return refused(errno);
+    made.keep();
+    return {};
+}
 
+// Files the file into the trash at `place`: its info file first and exclusively (it reserves
+// the name in `files` as well), then the file moved in, or copied where the trash lies on
+// another file system.
+Outcome fileInto(const Place &place, const char *path, const struct stat &before,
+                 const CopyProgress &progress) {
+    const Fd files = trashFolder(place.folder + "/files");
+    if (!files.valid())
+        return noTrash(errno);
+    const Fd info = trashFolder(place.folder + "/info");
+    if (!info.valid())
+        return noTrash(errno);
     std::string_view name(path);
     name.remove_prefix(name.rfind('/') + 1); // npos + 1 is 0: a name without a folder
-    const std::string infoText = trashInfo(path);
+    const std::string infoText = trashInfo(path, place.top);
     for (int n = 1; n < 10000; ++n) {
-        const std::string entry = trashName(name, n);
+        const std::string entry = entryName(name, n);
         const std::string infoName = entry + ".trashinfo";
-        // The info file first and exclusively: it reserves the name in files/ as well.
         Fd infoFile(
             ::openat(info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!infoFile.valid() && errno == EEXIST)
             continue;
         if (!infoFile.valid())
-            return false;
+            return noTrash(errno);
         Made made(info.get(), infoName);
-        if (!writeAll(infoFile.get(), infoText) || ::fsync(infoFile.get()) != 0 ||
-            !infoFile.close())
-            return false;
-        Fd copy(
-            ::openat(files.get(), entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (!copy.valid() && errno == EEXIST)
-            continue; // a file left without its info: not ours to replace
-        if (!copy.valid())
-            return false;
-        made.copyIn(files.get(), entry);
-        const off_t copied = copyBytes(source.get(), copy.get());
-        struct stat sourceAfter {};
-        struct stat copyAfter {};
-        // The log as restored: its permissions and times.
-        const std::array<timespec, 2> times{st.st_atim, st.st_mtim};
-        if (copied < 0 || ::fstat(source.get(), &sourceAfter) != 0 ||
-            ::fchmod(copy.get(), st.st_mode & 0777) != 0 ||
-            ::futimens(copy.get(), times.data()) != 0 || ::fsync(copy.get()) != 0 ||
-            ::fstat(copy.get(), &copyAfter) != 0 || !copy.close())
-            return false;
-        // A log that grew or shrank while it was copied is not what the copy holds.
-        if (copied != sourceAfter.st_size || copyAfter.st_size != copied)
-            return false;
-        if (::fsync(files.get()) != 0 || ::fsync(info.get()) != 0)
-            return false;
-        if (::unlink(path) != 0)
-            return false;
-        made.keep();
-        return true;
+        if (!writeAll(infoFile.get(), infoText))
+            return noTrash(writeError());
+        if (::fsync(infoFile.get()) != 0 || !infoFile.close())
+            return noTrash(errno);
+        const int moved = renameNoReplace(path, files.get(), entry);
+        if (moved == 0) {
+            made.keep();
+            ::fsync(files.get()); // in the trash whatever this says
+            return {};
+        }
+        if (moved == EEXIST)
+            continue;
+        if (moved != EXDEV)
+            return refused(moved);
+        bool entryTaken = false;
+        Outcome copied =
+            copyIn(files.get(), info.get(), entry, made, path, before, progress, entryTaken);
+        if (!entryTaken)
+            return copied;
     }
-    return false;
+    return noTrash(EEXIST);
+}
+
+// Whether GIO finds a trash that may take the file (its own file system's, the home trash on
+// the home's), without making one.
+bool gioCanTrash(const char *path) {
+    g_autoptr(GFile) file = g_vfs_get_file_for_path(g_vfs_get_local(), path);
+    g_autoptr(GFileInfo) info =
+        g_file_query_info(file, G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH,
+                          G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr);
+    return info != nullptr &&
+           g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH) != FALSE;
+}
+
+// A file whose name GIO cannot file, into the trash that GIO would choose: the home trash on
+// the home's file system, its file system's own where GIO finds one, else a copy in the home
+// trash.
+Outcome fileLongName(const char *path, const struct stat &before, const CopyProgress &progress) {
+    if (!onHomeFileSystem(before) && gioCanTrash(path)) {
+        Place place;
+        if (topTrash(path, before, place) == 0)
+            return fileInto(place, path, before, progress);
+    }
+    return fileInto(homeTrash(), path, before, progress);
+}
+
+} // namespace
+
+std::string entryName(std::string_view name, int n, std::size_t longest) {
+    const std::string number = n == 1 ? std::string() : "." + std::to_string(n);
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        dot = name.size();
+    std::string_view stem = name.substr(0, dot);
+    std::string_view extension = name.substr(dot);
+    if (stem.size() + number.size() + extension.size() <= longest)
+        return std::string(stem) + number + std::string(extension);
+    if (number.size() + extension.size() >= longest) { // no extension worth the name
+        stem = name;
+        extension = {};
+    }
+    std::size_t kept = std::min(stem.size(), longest - number.size() - extension.size());
+    // Not through a character: UTF-8's continuation bytes are 10xxxxxx.
+    if (g_utf8_validate(stem.data(), static_cast<gssize>(stem.size()), nullptr) != FALSE)
+        while (kept > 0 && (static_cast<unsigned char>(stem[kept]) & 0xC0) == 0x80)
+            --kept;
+    return std::string(stem.substr(0, kept)) + number + std::string(extension);
+}
+
+GioAnswer readGioAnswer(int code) {
+    switch (code) {
+    case G_IO_ERROR_NOT_SUPPORTED:
+        return GioAnswer::NoOwnTrash;
+    case G_IO_ERROR_FILENAME_TOO_LONG:
+        return GioAnswer::NameTooLong;
+    case G_IO_ERROR_NO_SPACE:
+        return GioAnswer::NoRoom;
+    default:
+        return GioAnswer::Other;
+    }
+}
+
+int errnoEnding(std::string_view message) {
+    for (int error = 1; error < 256; ++error) {
+        const std::string ending = std::string(": ") + g_strerror(error);
+        if (message.ends_with(ending))
+            return error;
+    }
+    return 0;
+}
+
+Outcome moveToTrash(const char *path, const struct stat &before, const CopyProgress &progress) {
+    std::string_view name(path);
+    name.remove_prefix(name.rfind('/') + 1);
+    if (name.size() > kGioLongestName)
+        return fileLongName(path, before, progress);
+    // The local file system directly: no modules loaded, no session bus asked.
+    g_autoptr(GFile) file = g_vfs_get_file_for_path(g_vfs_get_local(), path);
+    g_autoptr(GError) error = nullptr;
+    if (g_file_trash(file, nullptr, &error) != FALSE)
+        return {};
+    const int code = error->domain == G_IO_ERROR ? error->code : G_IO_ERROR_FAILED;
+    switch (readGioAnswer(code)) {
+    case GioAnswer::NoOwnTrash:
+        return fileInto(homeTrash(), path, before, progress);
+    case GioAnswer::NameTooLong:
+        return fileLongName(path, before, progress);
+    case GioAnswer::NoRoom:
+        return noTrash(ENOSPC);
+    case GioAnswer::Other:
+        break;
+    }
+    // GIO makes the home trash before it moves a file of the home's file system into it: one
+    // that cannot be made or written is no trash.
+    if (onHomeFileSystem(before))
+        if (const int why = homeTrashUnusable(); why != 0)
+            return noTrash(why);
+    const int why = errnoEnding(error->message);
+    if (why == ENOSPC || why == EDQUOT)
+        return noTrash(why);
+    return {Outcome::Kind::Refused, why, error->message};
 }
 
 } // namespace ltkw::trash

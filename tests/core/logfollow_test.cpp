@@ -248,19 +248,39 @@ TEST(LogFollower, FollowsALogFileOnDisk) {
     std::remove(path.c_str());
 }
 
-// The file systems whose remote writes inotify misses are polled; local ones are not.
+// inotify is trusted only on file systems known to be local; every other one (network, cluster,
+// FUSE, and any type not known here) is polled as well.
 TEST(InotifyMissesRemoteWrites, ByFileSystemType) {
     const struct {
         const char *name;
         std::uint64_t type;
         bool missed;
     } cases[] = {
-        {"NFS", 0x6969, true},      {"SMB", 0x517B, true},          {"SMB2", 0xFE534D42, true},
-        {"CIFS", 0xFF534D42, true}, {"FUSE", 0x65735546, true},     {"9p", 0x01021997, true},
-        {"Ceph", 0x00C36400, true}, {"AFS", 0x5346414F, true},      {"Coda", 0x73757245, true},
-        {"ext4", 0xEF53, false},    {"tmpfs", 0x01021994, false},   {"btrfs", 0x9123683E, false},
-        {"XFS", 0x58465342, false}, {"overlay", 0x794C7630, false}, {"proc", 0x9FA0, false},
-        {"zero", 0, false},
+        {"NFS", 0x6969, true},
+        {"SMB", 0x517B, true},
+        {"SMB2", 0xFE534D42, true},
+        {"CIFS", 0xFF534D42, true},
+        {"FUSE", 0x65735546, true},
+        {"9p", 0x01021997, true},
+        {"Ceph", 0x00C36400, true},
+        {"AFS", 0x5346414F, true},
+        {"Coda", 0x73757245, true},
+        {"GlusterFS over FUSE", 0x65735546, true},
+        {"an unknown type", 0x12345678, true},
+        {"zero", 0, true},
+        {"ext4", 0xEF53, false},
+        {"XFS", 0x58465342, false},
+        {"btrfs", 0x9123683E, false},
+        {"f2fs", 0xF2F52010, false},
+        {"tmpfs", 0x01021994, false},
+        {"ramfs", 0x858458F6, false},
+        {"vfat", 0x4D44, false},
+        {"exFAT", 0x2011BAB0, false},
+        {"ntfs3", 0x5346544E, false},
+        {"ISO 9660", 0x9660, false},
+        {"UDF", 0x15013346, false},
+        {"overlay", 0x794C7630, false},
+        {"proc", 0x9FA0, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ltkw::inotifyMissesRemoteWrites(c.type), c.missed) << c.name;

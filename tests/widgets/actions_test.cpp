@@ -244,14 +244,15 @@ TEST(Save, FailuresLeaveTheOldFileAndNoPartialFile) {
         ltkw::SafeWriter writer(nowhere);
         ADD_FAILURE() << "no error";
     } catch (const ltkw::LtkwError &e) {
-        EXPECT_EQ(e.message(), "Cannot create file " + nowhere);
+        EXPECT_EQ(e.message(), "Cannot create file " + nowhere + " (No such file or directory)");
     }
 
     answers.boxes.clear();
     QDir(v.wd.path()).mkdir("map.log");
     answers.saveAs = v.wd.file("map.log");
     v.click("opnieuw_opslaan");
-    EXPECT_EQ(answers.errorTexts(), QStringList{"Cannot create file " + answers.saveAs + "."});
+    EXPECT_EQ(answers.errorTexts(),
+              QStringList{"Cannot create file " + answers.saveAs + " (Is a directory)"});
 
     // A disk that fills up half way: the old file stays whole.
     answers.boxes.clear();
@@ -266,7 +267,7 @@ TEST(Save, FailuresLeaveTheOldFileAndNoPartialFile) {
     v.click("opnieuw_opslaan");
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(answers.errorTexts(), QStringList{"Stream write error."});
+    EXPECT_EQ(answers.errorTexts(), QStringList{"Stream write error (File too large)"});
     EXPECT_EQ(readAll(answers.saveAs), "oude inhoud");
     EXPECT_EQ(filesIn(v.wd.path()), QStringList{"oud.log"});
 }

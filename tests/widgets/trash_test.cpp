@@ -1,22 +1,30 @@
 #include "logbook/LTKW_Res.h"
+#include "logbook/trash_job.h"
 #include "viewer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <linux/fs.h>
+#include <map>
 #include <memory>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -43,6 +51,22 @@ QString homeTrash() { return dataHome() + QStringLiteral("/Trash"); }
 QStringList entries(const QString &folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                                   QDir::Name);
+}
+
+// The entries of a trash (`trash`/files), each with the path its info file gives, decoded to
+// the bytes of the name.
+std::map<QByteArray, QByteArray> trashedPaths(const QString &trash) {
+    std::map<QByteArray, QByteArray> paths;
+    for (const QString &info : entries(trash + "/info")) {
+        const QByteArray text = QByteArray::fromStdString(readAll(trash + "/info/" + info));
+        const qsizetype at = text.indexOf("\nPath=");
+        const qsizetype end = text.indexOf('\n', at + 1);
+        const QByteArray entry = QFile::encodeName(info.chopped(int(sizeof(".trashinfo") - 1)));
+        paths[entry] = at < 0 || end < 0
+                           ? QByteArray("<no path>")
+                           : QByteArray::fromPercentEncoding(text.mid(at + 6, end - at - 6));
+    }
+    return paths;
 }
 
 // Each test starts with an empty home trash owned by root, and leaves it so.
@@ -93,6 +117,12 @@ void deleteShownLog(const Viewer &v) {
 // A file system of its own at `folder` while it lives.
 class Mount {
   public:
+    // A tmpfs of `size` (as mount takes it: "1m").
+    static bool tmpfsOf(const QString &folder, const char *size) {
+        const std::string options = std::string("mode=0755,size=") + size;
+        return ::mount("ltkw-test", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                       options.c_str()) == 0;
+    }
     // A tmpfs whose top only root may write: no user can make a trash there.
     static bool tmpfs(const QString &folder) {
         return ::mount("ltkw-test", QFile::encodeName(folder).constData(), "tmpfs", 0,
@@ -106,6 +136,14 @@ class Mount {
         file.close();
         return QProcess::execute("mkfs.ext4", {"-q", "-F", image}) == 0 &&
                QProcess::execute("mount", {"-o", "loop", image, folder}) == 0;
+    }
+    // The same, mounted read-only after `prepare` has written on it.
+    static bool readOnlyExt4(const QString &folder, const QString &image,
+                             const std::function<void()> &prepare) {
+        if (!ext4(folder, image))
+            return false;
+        prepare();
+        return QProcess::execute("mount", {"-o", "remount,ro", folder}) == 0;
     }
 
     explicit Mount(QString folder) : folder_(std::move(folder)) {}
@@ -170,7 +208,7 @@ TEST_F(Trash, ADeletedLogCanBeRestoredFromTheTrash) {
     EXPECT_TRUE(memo(*v.w)->toPlainText().isEmpty());
 }
 
-TEST_F(Trash, WhereNoTrashCanTakeTheLogItIsDeleted) {
+TEST_F(Trash, WhereNoTrashCanTakeTheLogItIsDeletedAfterASecondYes) {
     Viewer v(Logs{{"a.log", "een"}, {"b.log", "twee"}});
     // A plain file where the home trash would be: none can be made there; the log folder is on
     // the home's file system, so no other trash may take it either.
@@ -178,7 +216,14 @@ TEST_F(Trash, WhereNoTrashCanTakeTheLogItIsDeleted) {
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     v.open(0);
-    deleteShownLog(v);
+    DialogAnswers answers; // "Ja" to both questions
+    answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers);
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
+    // Asked again, told why, before it is deleted for good.
+    ASSERT_EQ(answers.boxes.size(), 2u);
+    EXPECT_EQ(answers.boxes[1].text.toStdString(),
+              "Het logboek kan niet naar de prullenbak: de prullenbak kan niet worden gemaakt.\n"
+              "Wilt u deze logboekgegevens voorgoed verwijderen?");
 
     EXPECT_FALSE(QFile::exists(v.wd.file("Logboek/a.log")));
     EXPECT_EQ(v.listed(), QStringList{"b.log"});
@@ -311,6 +356,465 @@ TEST_F(Trash, ACopyWhoseOriginalCannotBeRemovedIsRemovedAgain) {
     EXPECT_EQ(readAll(log), "een\r\n");
     EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
     EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
+}
+
+// Checks that each log of `deleted` (its path and its bytes) lies in the trash at `trash` under
+// an entry whose info file fits in a name and gives back the path byte for byte; a name of 245
+// bytes or less keeps its own.
+void expectTrashed(const QString &trash, const std::map<QByteArray, std::string> &deleted,
+                   const QByteArray &pathBase = {}) {
+    const std::map<QByteArray, QByteArray> trashed = trashedPaths(trash);
+    EXPECT_EQ(trashed.size(), deleted.size());
+    EXPECT_EQ(entries(trash + "/files").size(), qsizetype(deleted.size()));
+    std::map<QByteArray, QByteArray> entryOf; // path -> entry
+    std::string listing;
+    for (const auto &[entry, path] : trashed) {
+        entryOf[path.startsWith('/') ? path : pathBase + path] = entry;
+        listing += entry.toStdString() + " <- " + path.toStdString() + "\n";
+    }
+    for (const auto &[path, bytes] : deleted) {
+        const auto found = entryOf.find(path);
+        ASSERT_NE(found, entryOf.end())
+            << "not in the trash, or without its path: " << path.toStdString()
+            << "\nthe trash: " << listing;
+        const QByteArray &entry = found->second;
+        const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+        EXPECT_LE(entry.size() + qsizetype(sizeof(".trashinfo") - 1), 255) << entry.toStdString();
+        if (name.size() <= 245) {
+            EXPECT_EQ(entry, name);
+        }
+        EXPECT_TRUE(entry.endsWith(".log")) << entry.toStdString();
+        // A name in UTF-8 is cut between characters.
+        EXPECT_EQ(QString::fromUtf8(entry).toUtf8(), entry) << entry.toStdString();
+        EXPECT_EQ(readAll(trash + "/files/" + QFile::decodeName(entry)), bytes)
+            << entry.toStdString();
+    }
+}
+
+// Regression: a name of 246 to 255 bytes left no room for the name of its info file, and after
+// "Ja" the log was gone, in no trash and without a word; one of 239 to 245 bytes went in with an
+// empty info file (GIO's temporary file for it has a longer name still), so nothing restored it.
+TEST_F(Trash, ALogWhoseNameIsTooLongForItsInfoFileGoesInUnderAShorterName) {
+    Logs logs;
+    for (int length = 240; length <= 255; ++length)
+        logs.emplace_back(QString(length - 4, u'x') + ".log",
+                          "log van " + std::to_string(length) + " bytes\r\n");
+    // A character of two bytes across the cut, at either side of it (255 and 251 bytes).
+    logs.emplace_back(QString(125, QChar(0xE9)) + "a.log", "caf\xc3\xa9\r\n");
+    logs.emplace_back("a" + QString(123, QChar(0xE9)) + ".log", "\xc3\xa9\xc3\xa9n\r\n");
+    Viewer v(logs);
+    std::map<QByteArray, std::string> deleted;
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        v.open(0);
+        const QByteArray path = v.w->currentLogPath();
+        deleted[path] = readAll(QFile::decodeName(path));
+        deleteShownLog(v);
+        ASSERT_FALSE(QFile::exists(QFile::decodeName(path))) << path.toStdString();
+    }
+    EXPECT_TRUE(v.listed().isEmpty());
+    expectTrashed(homeTrash(), deleted);
+}
+
+// The same on a stick's own trash (moved there) and on a file system without one (copied into
+// the home trash).
+TEST_F(Trash, ALongNameOnAnotherFileSystemGoesIntoItsTrashUnderAShorterName) {
+    SKIP_UNLESS_ROOT("mount file systems");
+    const QString name = QString(251, u'y') + ".log";
+    for (const bool ownTrash : {true, false}) {
+        SCOPED_TRACE(ownTrash ? "ext4, a trash of its own" : "tmpfs, no trash");
+        reset();
+        ViewerOnDisk v;
+        const bool mounted = ownTrash ? v.mountDisk([&](const QString &disk) {
+            return Mount::ext4(disk, v.wd.file("schijf.img"));
+        })
+                                      : v.mountDisk(Mount::tmpfs);
+        if (!mounted)
+            GTEST_SKIP() << "cannot mount a file system here";
+        v.show(Logs{{name, "een\r\n"}, {"b.log", "twee\r\n"}});
+        ltkw::test::clickRow(*fileList(*v.w), 1);
+        ASSERT_EQ(v.w->currentLogPath(), QFile::encodeName(v.log(name)));
+        DialogAnswers answers;
+        answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers);
+        EXPECT_EQ(answers.boxes.size(), 1u);
+        EXPECT_FALSE(QFile::exists(v.log(name)));
+        const QString trash = ownTrash ? v.disk() + "/.Trash-0" : homeTrash();
+        expectTrashed(trash, {{QFile::encodeName(v.log(name)), "een\r\n"}},
+                      QFile::encodeName(v.disk()) + "/");
+        if (ownTrash) {
+            EXPECT_FALSE(QFile::exists(homeTrash() + "/files"));
+        }
+    }
+}
+
+// A home on a full disk: no trash can take the log. It is deleted for good only when the user,
+// told so, answers "Ja" again; "Nee" leaves it as it was, and nothing partial in the trash.
+TEST_F(Trash, WhereTheHomeTrashHasNoRoomItAsksAgainBeforeDeletingForGood) {
+    SKIP_UNLESS_ROOT("mount file systems");
+    if (!Mount::tmpfsOf(dataHome(), "1m"))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const Mount home(dataHome());
+    ViewerOnDisk v;
+    if (!v.mountDisk(Mount::tmpfs))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    std::string bytes;
+    for (int i = 0; bytes.size() < (3u << 20); ++i)
+        bytes += "regel " + std::to_string(i) + " van een lange les\r\n";
+    v.show(Logs{{"groot.log", bytes}, {"b.log", "twee\r\n"}});
+    ltkw::test::clickRow(*fileList(*v.w), 1);
+    ASSERT_EQ(v.w->currentLogPath(), QFile::encodeName(v.log("groot.log")));
+
+    DialogAnswers answers;
+    answers.onDialog = [&](QDialog &) { // "Ja" to the first question, "Nee" to the second
+        answers.boxAnswer = answers.boxes.empty() ? QMessageBox::Yes : QMessageBox::No;
+    };
+    QTest::mouseClick(ltkw::test::button(*v.w, "verwijderen"), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(answers.boxes.size(), 2u);
+    const auto &again = answers.boxes[1];
+    EXPECT_EQ(again.title, QStringLiteral("Verwijderen van gegevens"));
+    EXPECT_TRUE(again.text.contains(
+        QStringLiteral("kan niet naar de prullenbak: geen ruimte op de schijf")))
+        << again.text.toStdString();
+    EXPECT_EQ(again.icon, QMessageBox::Warning);
+    EXPECT_EQ(again.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(again.defaultButton, QMessageBox::No);
+    EXPECT_EQ(again.modality, Qt::ApplicationModal);
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
+    EXPECT_EQ(readAll(v.log("groot.log")), bytes);
+    EXPECT_EQ(listedNames(*fileList(*v.w)), (QStringList{"b.log", "groot.log"}));
+    EXPECT_FALSE(memo(*v.w)->toPlainText().isEmpty());
+    EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
+    EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
+
+    answers.boxes.clear();
+    answers.onDialog = {};
+    answers.boxAnswer = QMessageBox::Yes;
+    QTest::mouseClick(ltkw::test::button(*v.w, "verwijderen"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(answers.boxes.size(), 2u);
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
+    EXPECT_FALSE(QFile::exists(v.log("groot.log")));
+    EXPECT_EQ(listedNames(*fileList(*v.w)), QStringList{"b.log"});
+    EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
+    EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
+}
+
+// A log that a crashed game left mostly a hole: copied with its hole, it fits in a home trash
+// far smaller than its size, and takes there what it took on its own disk.
+TEST_F(Trash, ASparseLogKeepsItsHolesInTheHomeTrash) {
+    SKIP_UNLESS_ROOT("mount file systems");
+    if (!Mount::tmpfsOf(dataHome(), "1m"))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const Mount home(dataHome());
+    ViewerOnDisk v;
+    if (!v.mountDisk(Mount::tmpfs))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    ASSERT_TRUE(QDir().mkpath(v.disk() + "/Logboek"));
+    const QByteArray log = QFile::encodeName(v.log("vastgelopen.log"));
+    {
+        const int fd = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string start = "Speler: Noor\r\n";
+        const std::string end = "einde\r\n";
+        EXPECT_EQ(::pwrite(fd, start.data(), start.size(), 0), ssize_t(start.size()));
+        EXPECT_EQ(::pwrite(fd, end.data(), end.size(), 2 << 20), ssize_t(end.size()));
+        EXPECT_EQ(::ftruncate(fd, 3 << 20), 0); // and a hole at the end
+        ::close(fd);
+    }
+    const std::string bytes = readAll(v.log("vastgelopen.log"));
+    struct stat before {};
+    ASSERT_EQ(::stat(log.constData(), &before), 0);
+    ASSERT_LT(before.st_blocks * 512, 64 << 10) << "this tmpfs keeps no holes";
+    v.show(Logs{{"b.log", "twee\r\n"}});
+    ltkw::test::clickRow(*fileList(*v.w), 1);
+    ASSERT_EQ(v.w->currentLogPath(), log);
+    DialogAnswers answers;
+    answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers);
+    EXPECT_EQ(answers.boxes.size(), 1u);
+    EXPECT_TRUE(answers.errorTexts().isEmpty()) << answers.errorTexts().join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(v.log("vastgelopen.log")));
+    const QString copy = homeTrash() + "/files/vastgelopen.log";
+    EXPECT_TRUE(readAll(copy) == bytes) << "the copy differs"; // 3 MB: not printed
+    struct stat copied {};
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &copied), 0);
+    EXPECT_EQ(copied.st_size, 3 << 20);
+    EXPECT_LE(copied.st_blocks, before.st_blocks);
+}
+
+// GIO's "no trash here" for a file system whose top the user may not write: a copy in the home
+// trash, as for a tmpfs.
+TEST_F(Trash, ALogOnADiskWhoseTopTheUserMayNotWriteIsCopiedIntoTheHomeTrash) {
+    SKIP_UNLESS_ROOT("mount a file system and delete as another user");
+    ViewerOnDisk v;
+    if (!v.mountDisk(
+            [&](const QString &disk) { return Mount::ext4(disk, v.wd.file("schijf.img")); }))
+        GTEST_SKIP() << "cannot make and mount an ext4 image through a loop device here";
+    v.show(Logs{{"a.log", "een\r\n"}});
+    lendHome(kPupil, v.wd);
+    ASSERT_EQ(::chown(QFile::encodeName(v.disk() + "/Logboek").constData(), kPupil, 0), 0);
+    ltkw::test::clickRow(*fileList(*v.w), 0);
+    DialogAnswers answers;
+    asUser(kPupil, [&] { answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers); });
+    EXPECT_EQ(answers.boxes.size(), 1u);
+    EXPECT_TRUE(answers.errorTexts().isEmpty()) << answers.errorTexts().join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(v.log("a.log")));
+    expectTrashed(homeTrash(), {{QFile::encodeName(v.log("a.log")), "een\r\n"}});
+    EXPECT_EQ(entries(v.disk()), (QStringList{"Logboek", "lost+found"}));
+}
+
+// A stick whose own trash refuses the log (its info folder is not the user's): GIO's reason is
+// reported and the log stays; it is not copied elsewhere behind the user's back.
+TEST_F(Trash, AnOwnTrashThatRefusesIsReportedWithGiosReason) {
+    SKIP_UNLESS_ROOT("mount a file system and delete as another user");
+    ViewerOnDisk v;
+    if (!v.mountDisk(
+            [&](const QString &disk) { return Mount::ext4(disk, v.wd.file("schijf.img")); }))
+        GTEST_SKIP() << "cannot make and mount an ext4 image through a loop device here";
+    v.show(Logs{{"a.log", "een\r\n"}});
+    lendHome(kPupil, v.wd);
+    const QString own = v.disk() + "/.Trash-" + QString::number(kPupil);
+    ASSERT_TRUE(QDir().mkpath(own + "/files"));
+    ASSERT_TRUE(QDir().mkpath(own + "/info")); // root's
+    for (const QString &mine : {own, own + "/files", v.disk() + "/Logboek", v.log("a.log")})
+        ASSERT_EQ(::chown(QFile::encodeName(mine).constData(), kPupil, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
+    ltkw::test::clickRow(*fileList(*v.w), 0);
+    DialogAnswers answers;
+    asUser(kPupil, [&] { answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers); });
+    EXPECT_EQ(answers.errorTexts().join('\n').toStdString(),
+              ("Cannot delete file " + v.log("a.log") + " (Permission denied)").toStdString());
+    EXPECT_EQ(readAll(v.log("a.log")), "een\r\n");
+    EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een\n"));
+    EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
+    EXPECT_EQ(entries(own + "/info"), QStringList{});
+}
+
+// Saving where nothing can be written says why, in the system's words, after the text it had.
+TEST_F(Trash, ASaveThatFailsNamesTheReason) {
+    SKIP_UNLESS_ROOT("mount file systems and save as another user");
+    ViewerOnDisk readOnly;
+    if (!readOnly.mountDisk([&](const QString &disk) {
+            return Mount::readOnlyExt4(disk, readOnly.wd.file("schijf.img"),
+                                       [&] { readOnly.wd.write("schijf/oud.log", "oud\r\n"); });
+        }))
+        GTEST_SKIP() << "cannot mount an ext4 image read-only through a loop device here";
+    const QString full = readOnly.wd.file("vol");
+    ASSERT_TRUE(QDir().mkpath(full));
+    if (!Mount::tmpfsOf(full, "64k"))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const Mount fullMount(full);
+    Viewer v(Logs{{"a.log", std::string(200000, 'x')}});
+    v.open(0);
+    ASSERT_EQ(::chmod(QFile::encodeName(v.wd.path()).constData(), 0755), 0);
+    const struct {
+        QString path;
+        uid_t user;
+        QString error;
+    } cases[] = {
+        {readOnly.disk() + "/kopie.log", 0, "Cannot create file %1 (Read-only file system)"},
+        {readOnly.disk() + "/oud.log", 0, "Cannot create file %1 (Read-only file system)"},
+        {full + "/kopie.log", 0, "Stream write error (No space left on device)"},
+        {v.wd.file(QString(256, u'z')), 0, "Cannot create file %1 (File name too long)"},
+        {v.wd.file("kopie.log"), kPupil, "Cannot create file %1 (Permission denied)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        DialogAnswers answers;
+        answers.saveAs = c.path;
+        asUser(c.user, [&] { v.click("opnieuw_opslaan"); });
+        EXPECT_EQ(answers.errorTexts().join('\n').toStdString(),
+                  QString(c.error).replace(QStringLiteral("%1"), c.path).toStdString());
+    }
+    EXPECT_EQ(entries(readOnly.disk()), (QStringList{"lost+found", "oud.log"}));
+    EXPECT_EQ(readAll(readOnly.disk() + "/oud.log"), "oud\r\n");
+    EXPECT_EQ(entries(full), QStringList{});
+    EXPECT_EQ(entries(v.wd.path()), QStringList{"Logboek"});
+}
+
+std::string repeated(const std::string &piece, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += piece;
+    return all;
+}
+
+// An entry's name: a name that fits is kept; a longer one is cut before its extension, between
+// two characters where it is UTF-8, so that its info file's name fits in 255 bytes.
+TEST(TrashEntryName, CutsALongNameBeforeItsExtensionOnACharacterBoundary) {
+    for (std::size_t length = 240; length <= 255; ++length) {
+        const std::string name = std::string(length - 4, 'x') + ".log";
+        for (const int n : {1, 2, 10}) {
+            const std::string number = n == 1 ? std::string() : "." + std::to_string(n);
+            const std::size_t stem = std::min(length - 4, 245 - 4 - number.size());
+            EXPECT_EQ(ltkw::trash::entryName(name, n), std::string(stem, 'x') + number + ".log")
+                << length << " bytes, try " << n;
+        }
+    }
+    const std::string e = "\xc3\xa9";        // é, two bytes
+    const std::string euro = "\xe2\x82\xac"; // €, three
+    const struct {
+        std::string name;
+        int n;
+        std::string entry;
+    } cases[] = {
+        {repeated(e, 125) + "a.log", 1, repeated(e, 120) + ".log"}, // 241 would split an é
+        {"a" + repeated(e, 123) + ".log", 1, "a" + repeated(e, 120) + ".log"}, // 241 does not
+        {repeated(euro, 83) + ".log", 1, repeated(euro, 80) + ".log"},
+        {repeated(e, 125) + "a.log", 2, repeated(e, 119) + ".2.log"},
+        {std::string(250, '\xe9') + ".log", 1, std::string(241, '\xe9') + ".log"}, // not UTF-8
+        {std::string(250, 'x'), 1, std::string(245, 'x')},                         // no extension
+        {std::string(250, 'x'), 3, std::string(243, 'x') + ".3"},
+        {"a." + std::string(250, 'x'), 1, ("a." + std::string(250, 'x')).substr(0, 245)},
+        {"a.log", 1, "a.log"},
+        {"a.log", 2, "a.2.log"},
+        {".log", 2, ".log.2"},
+        {"a", 2, "a.2"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ltkw::trash::entryName(c.name, c.n), c.entry) << c.name << ", try " << c.n;
+}
+
+// The reason at the end of GIO's message, as glib 2.74 words its errors here; none where its
+// message gives no system error.
+TEST(GioErrorReason, IsTheSystemErrorThatEndsTheMessage) {
+    const auto ending = [](int error) { return std::string(": ") + std::strerror(error); };
+    const struct {
+        std::string message;
+        int error;
+    } cases[] = {
+        {"Unable to trash file /s/Logboek/a.log" + ending(EPERM), EPERM},
+        {"Unable to trash file /s/Logboek/a.log" + ending(EACCES), EACCES},
+        {"Unable to create trashing info file for /s/a.log" + ending(EROFS), EROFS},
+        {"Unable to create trashing info file for /s/a.log" + ending(ENOSPC), ENOSPC},
+        {"Unable to create trash directory /h/Trash" + ending(ENOTDIR), ENOTDIR},
+        {"Trashing on system internal mounts is not supported", 0},
+        {"Unable to find or create trash directory /s/.Trash-1000 to trash /s/a.log", 0},
+        {std::strerror(EPERM), 0}, // a reason alone is no message ending in one
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ltkw::trash::errnoEnding(c.message), c.error) << c.message;
+}
+
+// Why no trash takes a log, in the words of the question: the common reasons in Dutch, any other
+// in the system's words.
+TEST(NoTrashReason, NamesTheReasonInTheQuestion) {
+    const struct {
+        int error;
+        QString reason;
+    } cases[] = {
+        {ENOSPC, "geen ruimte op de schijf"},
+        {EDQUOT, "geen ruimte op de schijf"},
+        {EROFS, "de schijf is alleen-lezen"},
+        {EACCES, "geen toestemming om in de prullenbak te schrijven"},
+        {ENOTDIR, "de prullenbak kan niet worden gemaakt"},
+        {EIO, QString::fromLocal8Bit(std::strerror(EIO))},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ltkw::noTrashReason(c.error).toStdString(), c.reason.toStdString()) << c.error;
+    EXPECT_EQ(ltkw::deleteForGoodQuestion(QStringLiteral("geen ruimte op de schijf")).toStdString(),
+              "Het logboek kan niet naar de prullenbak: geen ruimte op de schijf.\n"
+              "Wilt u deze logboekgegevens voorgoed verwijderen?");
+}
+
+// A copy stopped by its progress leaves the log as it was and nothing in the trash.
+TEST_F(Trash, ACopyThatIsCancelledLeavesTheLogAndNothingInTheTrash) {
+    SKIP_UNLESS_ROOT("mount a file system");
+    ViewerOnDisk v;
+    if (!v.mountDisk(Mount::tmpfs))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    v.show(Logs{{"a.log", std::string(3 << 20, 'x')}});
+    int asked = 0;
+    const ltkw::TrashOutcome outcome =
+        ltkw::trashLog(QFile::encodeName(v.log("a.log")), [&](std::uint64_t, std::uint64_t) {
+            ++asked;
+            return false;
+        });
+    EXPECT_EQ(outcome.kind, ltkw::TrashOutcome::Kind::Cancelled);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(readAll(v.log("a.log")).size(), std::size_t{3} << 20);
+    EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
+    EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
+}
+
+// While the work runs on its own thread the window answers; past half a second a progress
+// dialog shows how far the copy has come, and its Cancel reaches the work.
+TEST(TrashJob, ShowsProgressAndItsCancelReachesTheWork) {
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int ticks = 0; // the window's thread answering while the work runs
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] { ++ticks; });
+    answering.start(10);
+    int shownAt = -1;
+    QTimer look; // presses Cancel once the dialog shows half the work done
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto *progress = window.findChild<QProgressDialog *>(QStringLiteral("TrashProgress"));
+        if (progress == nullptr || !progress->isVisible() || progress->value() < 500)
+            return;
+        shownAt = progress->value();
+        EXPECT_EQ(progress->windowTitle(), QStringLiteral("Verwijderen van gegevens"));
+        QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        look.stop();
+    });
+    look.start(20);
+    std::atomic<bool> stopped = false;
+    const ltkw::TrashOutcome outcome = ltkw::TrashJob::run(
+        [&](const ltkw::trash::CopyProgress &progress) {
+            // Half the copy done, then waiting for Cancel (for a minute at most).
+            for (int i = 0; i < 6000; ++i) {
+                if (!progress(50, 100)) {
+                    stopped = true;
+                    return ltkw::TrashOutcome{ltkw::TrashOutcome::Kind::Cancelled, {}};
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return ltkw::TrashOutcome{};
+        },
+        &window);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(outcome.kind, ltkw::TrashOutcome::Kind::Cancelled);
+    EXPECT_EQ(shownAt, 500);
+    EXPECT_GT(ticks, 0);
+}
+
+// What the work throws comes back to the window's thread, to be reported there.
+TEST(TrashJob, RethrowsWhatTheWorkThrew) {
+    QWidget window;
+    EXPECT_THROW((void)ltkw::TrashJob::run(
+                     [](const ltkw::trash::CopyProgress &) -> ltkw::TrashOutcome {
+                         throw ltkw::LtkwError(QStringLiteral("Cannot delete file x (reason)"));
+                     },
+                     &window),
+                 ltkw::LtkwError);
+}
+
+// Until the work ends, also before its progress shows, the window takes no input: a click in
+// the list opened another log under the deletion, and a key edited the log being deleted.
+TEST(TrashJob, TheWindowTakesNoInputWhileTheWorkRuns) {
+    const Viewer v(Logs{{"a.log", "een"}, {"b.log", "twee"}});
+    v.open(0);
+    ASSERT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een"));
+    std::atomic<bool> tried = false;
+    QTimer::singleShot(0, [&] {
+        v.open(1);
+        QTest::keyClick(memo(*v.w), Qt::Key_X);
+        v.w->close();
+        tried = true;
+    });
+    (void)ltkw::TrashJob::run(
+        [&](const ltkw::trash::CopyProgress &) {
+            for (int i = 0; i < 6000 && !tried; ++i) // a minute at most
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return ltkw::TrashOutcome{ltkw::TrashOutcome::Kind::Cancelled, {}};
+        },
+        v.w.get());
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een"));
+    EXPECT_EQ(v.w->currentLogPath(), v.w->logFolder() + "/a.log");
+    EXPECT_TRUE(v.w->isVisible());
+    // Afterwards it takes input again.
+    v.open(1);
+    EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("twee"));
 }
 
 } // namespace

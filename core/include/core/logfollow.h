@@ -122,9 +122,9 @@ inline constexpr std::int64_t kCoarsestTimeTickNs = 2'000'000'000;
 [[nodiscard]] bool pollSeesChange(const FileStamp &before, std::int64_t takenNs,
                                   const FileStamp &now);
 
-// Whether writes made on another machine to a file system of this type (statfs's f_type) go
-// unseen by inotify: network and cluster file systems, and FUSE, whose daemon may serve
-// another machine's files.
+// Whether writes made on another machine to a file system of this type (statfs's f_type) may go
+// unseen by inotify: any type not known to be local (network and cluster file systems, FUSE,
+// whose daemon may serve another machine's files, and any type this list does not know).
 [[nodiscard]] bool inotifyMissesRemoteWrites(std::uint64_t fileSystemType);
 // The same for the file system that `path` lies on; false where it cannot be told.
 [[nodiscard]] bool inotifyMissesRemoteWritesAt(const std::string &path);

@@ -8,6 +8,7 @@
 
 class QSaveFile;
 
+#include "logbook/trash.h"
 #include "platform/error_report.h"
 
 #include <cstddef>
@@ -43,8 +44,8 @@ void forEachLogName(const QByteArray &folder, const std::function<void(std::stri
 
 // Replaces a file all at once: the new text goes to a temporary file beside it, which takes the
 // file's place only when all of it is written. Until then, and after any failure, the old file
-// is untouched and no partial file remains. Throws "Cannot create file %s" and "Stream write
-// error".
+// is untouched and no partial file remains. Throws "Cannot create file %s (reason)" and "Stream
+// write error (reason)", the reason in the system's own words ("Read-only file system").
 class SafeWriter {
   public:
     explicit SafeWriter(const QString &path);
@@ -56,6 +57,8 @@ class SafeWriter {
     void commit();
 
   private:
+    [[noreturn]] static void writeFailed(const QString &reason);
+
     std::unique_ptr<QSaveFile> file_;
 };
 
@@ -64,11 +67,31 @@ class SafeWriter {
 // "Operation not permitted").
 void deleteLog(const QByteArray &path);
 
+// How a log's move into the trash ended.
+struct TrashOutcome {
+    enum class Kind {
+        Trashed,   // in a trash, or gone already
+        NoTrash,   // no trash can take it: the log is untouched, for deleteLog where the user
+                   // wants it deleted for good
+        Cancelled, // the user stopped the copy: the log is untouched
+    };
+    Kind kind = Kind::Trashed;
+    QString reason; // NoTrash: why, in the words of deleteForGoodQuestion
+};
+
 // Moves the file into the desktop's trash, so that it can be restored from a file manager:
 // its own file system's trash where the freedesktop rules give one (the home trash on the
-// home's file system), else a copy in the home trash, the original removed once the copy is
-// complete and synced. Where no trash can take it (no writable home), or it is no regular
-// file, it is deleted as deleteLog does, with the same failures.
-void trashLog(const QByteArray &path);
+// home's file system), under a shorter entry name where its own is too long for the trash,
+// else a copy in the home trash, the original removed once the copy is complete and synced
+// (`progress` is told how far it has come, and may stop it). What is no regular file is
+// deleted as deleteLog does. A file that may not be taken from its place throws as deleteLog
+// does, with the system's reason.
+[[nodiscard]] TrashOutcome trashLog(const QByteArray &path,
+                                    const trash::CopyProgress &progress = {});
+
+// Why no trash can take a log (an errno), in the words of the question that follows.
+[[nodiscard]] QString noTrashReason(int error);
+// The question asked before a log that no trash can take is deleted for good.
+[[nodiscard]] QString deleteForGoodQuestion(const QString &reason);
 
 } // namespace ltkw

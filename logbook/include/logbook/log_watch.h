@@ -16,8 +16,8 @@ namespace ltkw {
 // The one watch of the log folder (for the list) and of the shown log (for the memo): it tells
 // of a change by a signal, and what changed is for the list and the memo to find out.
 //
-// A folder on a file system whose remote writes inotify cannot see (a network or FUSE mount,
-// see inotifyMissesRemoteWrites) is polled too: inotify still tells at once of what this
+// A folder on a file system whose remote writes inotify may not see (any but the known local
+// ones, see inotifyMissesRemoteWrites) is polled too: inotify still tells at once of what this
 // machine writes there, and every kPollMs the watch stamps the folder and the shown log
 // (identity, size, times) and tells where a stamp changed, as another machine's writes show.
 // A poll that finds nothing changed reads no file; its stats run in the window's thread, so a

@@ -5,20 +5,66 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
 namespace ltkw::trash {
 
-// Moves the file into the trash of its own file system through GIO: the home trash on the
-// home's file system, else the trash at that file system's top. False, with the file left
-// where it was, where GIO finds none that may take it (a stick or system file system without
-// a trash the user may make, no writable home) or the move fails.
-[[nodiscard]] bool moveToOwnTrash(const char *path);
+// The longest name of an entry in a trash: its info file adds ".trashinfo" to it, and that
+// name must still fit in a folder (255 bytes).
+inline constexpr std::size_t kLongestEntry = 255 - 10;
 
-// Copies the regular file `path`, described by `before` (its lstat), into the home trash and
-// removes it, as a file manager does for a file system without a trash of its own: the
-// `.trashinfo` first (created exclusively, so no other deletion takes its name), then the
-// bytes into a new file under `files`, both synced with their folders, and the original
-// removed only after the copy is complete. False on any failure, with nothing that it made
-// left behind and the file where it was.
-[[nodiscard]] bool copyIntoHomeTrash(const char *path, const struct stat &before);
+// The longest name that GIO files well: it writes an info file through a temporary file whose
+// name is 7 bytes longer still. Longer names are filed here.
+inline constexpr std::size_t kGioLongestName = kLongestEntry - 7;
+
+// The name of the entry for a file named `name` at the `n`th try (1 first): its own name, else
+// with a number before its extension, so that "a.log" deleted twice is "a.log" and "a.2.log",
+// both still logs to a file manager. A name that would not fit in `longest` bytes is cut short
+// before the extension (kept), on a character's boundary where the name is UTF-8; the info
+// file's Path keeps the whole name.
+[[nodiscard]] std::string entryName(std::string_view name, int n,
+                                    std::size_t longest = kLongestEntry);
+
+// How a deletion into a trash ended. Whatever it was, nothing partial is left in any trash.
+struct Outcome {
+    enum class Kind {
+        Trashed,   // in a trash, gone from its place
+        NoTrash,   // no trash can take it (none can be made, no room): the file is untouched
+        Refused,   // the file may not be taken from its place: the file is untouched
+        Cancelled, // the user stopped the copy: the file is untouched
+    };
+    Kind kind = Kind::Trashed;
+    int error = 0;       // why, as an errno, where one is known
+    std::string message; // else why in GIO's words
+};
+
+// Told how far a copy into the home trash has come (bytes of data copied, of `total`); false
+// stops it. Called from the thread that deletes.
+using CopyProgress = std::function<bool(std::uint64_t copied, std::uint64_t total)>;
+
+// What GIO's answer to a move into the file's own trash means.
+enum class GioAnswer {
+    NoOwnTrash,  // its file system has no trash that it may use: the home trash takes a copy
+    NameTooLong, // its info file's name would not fit: an entry under a shorter name
+    NoRoom,      // the trash that would take it has no room
+    Other,       // anything else: the file's own folder or file system refuses
+};
+// From GIO's error code (a GIOErrorEnum).
+[[nodiscard]] GioAnswer readGioAnswer(int code);
+
+// The errno whose text ends GIO's message (": Operation not permitted"), else 0.
+[[nodiscard]] int errnoEnding(std::string_view message);
+
+// Moves the regular file `path`, described by `before` (its lstat), into a trash: its own file
+// system's trash through GIO where there is one (the home trash on the home's file system),
+// under a shorter entry name where its own is too long for an info file, and else a copy in the
+// home trash, the file removed once the copy is complete and synced (the copy keeps the file's
+// holes, and is not begun where the home trash has no room for it).
+[[nodiscard]] Outcome moveToTrash(const char *path, const struct stat &before,
+                                  const CopyProgress &progress = {});
 
 } // namespace ltkw::trash
