@@ -1,5 +1,6 @@
 #include "core/logfollow.h"
 
+#include "core/filestamp.h"
 #include "core/logfile.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/logfollow.h"
+#include "core/filestamp.h"
 
 #include <QByteArray>
 #include <QObject>
