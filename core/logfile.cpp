@@ -112,7 +112,7 @@ std::string LogFile::bytesFrom(std::size_t offset, std::size_t count) {
     return bytes;
 }
 
-LogFacts LogFile::readAs(LogFacts assumed, const PassStart &startPass) {
+LogFacts LogFile::readAs(LogFacts assumed, const MakeSliceSink &startPass) {
     for (int pass = 0; pass < 3; ++pass) {
         const LogFacts facts = read(startPass(assumed), &assumed);
         if (facts.encoding == assumed.encoding &&

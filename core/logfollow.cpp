@@ -15,17 +15,17 @@ std::string LogFileBytes::bytesFrom(std::size_t offset, std::size_t count) {
     return file_.bytesFrom(offset, count);
 }
 
-LogFollower::LogFollower(FollowedBytes &file, std::size_t bytes, LogExaminer examiner,
+LogFollower::LogFollower(FileContents &file, std::size_t bytes, LogExaminer examiner,
                          bool endedAtZeroByte, const LogFacts &shownAs)
     : examiner_(std::move(examiner)), encoding_(shownAs.encoding),
       holdsLineSeparator_(shownAs.holdsLineSeparator), bytes_(bytes), ended_(endedAtZeroByte),
       lastBytes_(lastBytes(file, bytes)), firstBytes_(firstBytes(file, bytes)) {}
 
-std::string LogFollower::firstBytes(FollowedBytes &file, std::size_t end) {
+std::string LogFollower::firstBytes(FileContents &file, std::size_t end) {
     return file.bytesFrom(0, std::min(end, kFirstBlock));
 }
 
-std::string LogFollower::lastBytes(FollowedBytes &file, std::size_t end) {
+std::string LogFollower::lastBytes(FileContents &file, std::size_t end) {
     const std::size_t from = end - std::min(end, kLastCompared);
     return file.bytesFrom(from, end - from);
 }
@@ -40,7 +40,7 @@ std::size_t LogFollower::wholeLines(const std::string &added) {
                     lastCr == std::string::npos ? 0 : lastCr + 1 + (added[lastCr + 1] == '\n'));
 }
 
-LogChange LogFollower::follow(FollowedBytes &now) {
+LogChange LogFollower::follow(FileContents &now) {
     using Kind = LogChange::Kind;
     if (now.size() < bytes_)
         return {Kind::ReadAgain, {}, {}};

@@ -67,19 +67,19 @@ class Fd {
 };
 
 // What a deletion into the trash has made so far, removed again unless it is kept.
-class Made {
+class UnfinishedEntry {
   public:
-    Made(int infoFolder, std::string infoName)
+    UnfinishedEntry(int infoFolder, std::string infoName)
         : infoFolder_(infoFolder), info_(std::move(infoName)) {}
-    ~Made() {
+    ~UnfinishedEntry() {
         if (kept_)
             return;
         if (!copy_.empty())
             ::unlinkat(filesFolder_, copy_.c_str(), 0);
         ::unlinkat(infoFolder_, info_.c_str(), 0);
     }
-    Made(const Made &) = delete;
-    Made &operator=(const Made &) = delete;
+    UnfinishedEntry(const UnfinishedEntry &) = delete;
+    UnfinishedEntry &operator=(const UnfinishedEntry &) = delete;
 
     void copyIn(int filesFolder, std::string name) {
         filesFolder_ = filesFolder;
@@ -311,8 +311,9 @@ int folderRefuses(const char *path, const struct stat &file) {
 
 // Copies the file into `files` as `entry`, whose info file `made` holds, and removes it once
 // the copy is complete and synced. `entryTaken` where that name is taken after all.
-Outcome copyIn(int files, int info, const std::string &entry, Made &made, const char *path,
-               const struct stat &before, const CopyProgress &progress, bool &entryTaken) {
+Outcome copyIn(int files, int info, const std::string &entry, UnfinishedEntry &made,
+               const char *path, const struct stat &before, const CopyProgress &progress,
+               bool &entryTaken) {
     if (const int error = folderRefuses(path, before); error != 0)
         return refused(error);
     const Fd source(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -388,7 +389,7 @@ Outcome fileInto(const Place &place, const char *path, const struct stat &before
             continue;
         if (!infoFile.valid())
             return noTrash(errno);
-        Made made(info.get(), infoName);
+        UnfinishedEntry made(info.get(), infoName);
         if (!writeAll(infoFile.get(), infoText))
             return noTrash(writeError());
         if (::fsync(infoFile.get()) != 0 || !infoFile.close())

@@ -20,7 +20,7 @@ namespace {
 using Kind = ltkw::LogChange::Kind;
 
 // A file in memory: its bytes now, read as a LogFile reads them (no further than the capacity).
-class Bytes final : public ltkw::FollowedBytes {
+class Bytes final : public ltkw::FileContents {
   public:
     Bytes(std::string content, std::size_t capacity)
         : content_(std::move(content)), capacity_(capacity) {}

@@ -72,8 +72,8 @@ class LogFile {
     // is refused as "Cannot open file". Each pass begins with `startPass(assumption)`, which
     // makes ready for it and returns where its slices go. Returns the facts of the last pass,
     // which agree with its assumption.
-    using PassStart = std::function<std::function<void(std::string_view)>(const LogFacts &)>;
-    LogFacts readAs(LogFacts assumed, const PassStart &startPass);
+    using MakeSliceSink = std::function<std::function<void(std::string_view)>(const LogFacts &)>;
+    LogFacts readAs(LogFacts assumed, const MakeSliceSink &startPass);
 
     // Where the last read ended, to follow the text as the file grows: the examiner of all it
     // handed over, which takes further slices of the same text, and whether a zero byte ended

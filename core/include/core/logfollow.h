@@ -16,9 +16,9 @@ class LogFile;
 
 // The file as it is now: its size, and its bytes read at any offset (no further than its size
 // and the capacity).
-class FollowedBytes {
+class FileContents {
   public:
-    virtual ~FollowedBytes() = default;
+    virtual ~FileContents() = default;
     [[nodiscard]] virtual std::size_t size() const = 0;
     // The most text that is read, in bytes.
     [[nodiscard]] virtual std::size_t capacity() const = 0;
@@ -27,7 +27,7 @@ class FollowedBytes {
 };
 
 // A log file opened now, as a follower reads it.
-class LogFileBytes final : public FollowedBytes {
+class LogFileBytes final : public FileContents {
   public:
     explicit LogFileBytes(LogFile &file) : file_(file) {}
     [[nodiscard]] std::size_t size() const override;
@@ -63,13 +63,13 @@ class LogFollower {
     // The text read so far: `bytes` of it, examined by `examiner`, shown as `shownAs` says
     // (its encoding and line separators), ended by a zero byte or not. Its first and last
     // bytes are read from `file`, the file the text was read from.
-    LogFollower(FollowedBytes &file, std::size_t bytes, LogExaminer examiner, bool endedAtZeroByte,
+    LogFollower(FileContents &file, std::size_t bytes, LogExaminer examiner, bool endedAtZeroByte,
                 const LogFacts &shownAs);
 
     // Compares the file as it is now with what was read, and takes what it answers Appended or
     // Stopped as read; also, where it answers Unchanged, the LF that completed a CR read before
     // (the CR already showed the line break), so bytes() may move without anything to show.
-    [[nodiscard]] LogChange follow(FollowedBytes &now);
+    [[nodiscard]] LogChange follow(FileContents &now);
 
     [[nodiscard]] std::size_t bytes() const { return bytes_; }
     [[nodiscard]] bool ended() const { return ended_; }
@@ -77,8 +77,8 @@ class LogFollower {
     [[nodiscard]] LogFacts facts() const { return examiner_.facts(); }
 
   private:
-    [[nodiscard]] static std::string firstBytes(FollowedBytes &file, std::size_t end);
-    [[nodiscard]] static std::string lastBytes(FollowedBytes &file, std::size_t end);
+    [[nodiscard]] static std::string firstBytes(FileContents &file, std::size_t end);
+    [[nodiscard]] static std::string lastBytes(FileContents &file, std::size_t end);
     // The part of `added` that can be shown now.
     [[nodiscard]] static std::size_t wholeLines(const std::string &added);
 
