@@ -295,8 +295,10 @@ void FindSession::documentChanged() {
     const int changedFrom = std::exchange(changedFrom_, -1);
     seeking_ = false;
     if (memo_->document() != document_) {
+        // The last step's answer was of the text that went; the bar says the new count alone.
         anchor_ = 0;
         listenTo(memo_->document());
+        setState(State::Pending);
         restartCount(active_);
     } else if (changedFrom >= 0 && active_ && !finder_.empty()) {
         countOnFrom(document_->findBlock(changedFrom));

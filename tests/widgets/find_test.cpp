@@ -298,6 +298,9 @@ TEST(Find, TheLogWrittenAnewWhileMatchesAreMarked) {
         typeInBar(v, "appel");
         ASSERT_EQ(findBar(v)->countText(), QStringLiteral("1 van 3"));
         ASSERT_FALSE(m->extraSelections().isEmpty());
+        press(QKeySequence(Qt::SHIFT | Qt::Key_F3)); // round the start, to the last match
+        settle(v);
+        ASSERT_EQ(findBar(v)->wrapText(), QStringLiteral("vanaf het einde"));
 
         way.change(v.wd);
         const QString shown =
@@ -306,6 +309,7 @@ TEST(Find, TheLogWrittenAnewWhileMatchesAreMarked) {
         const auto count = static_cast<int>(shown.count(QStringLiteral("appel")));
         settle(v);
         EXPECT_EQ(findBar(v)->countText(), QStringLiteral("%1 gevonden").arg(count));
+        EXPECT_EQ(findBar(v)->wrapText(), QString()) << "a step in the old text is no answer";
 
         m->verticalScrollBar()->setValue(m->verticalScrollBar()->maximum());
         QCoreApplication::processEvents();
