@@ -52,6 +52,13 @@ void TForm1::showEvent(QShowEvent *event) {
     centreOnScreen();
 }
 
+void TForm1::bringToFront() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
 void TForm1::centreOnScreen() {
     const QScreen *s = screen();
     if (s == nullptr)

@@ -1,14 +1,22 @@
 #include "launcher/ShapedImage.h"
 #include "launcher/kwastrun.h"
+#include "launcher/one_launcher.h"
 #include "platform/shell_open.h"
 #include "support.h"
 
 #include <QAccessible>
 #include <QFile>
 #include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -390,6 +398,122 @@ TEST_F(ShellOpenTest, NoGameStartsNothing) {
     standIn(bin_.filePath(QStringLiteral("wine")), "wine");
     EXPECT_FALSE(ltkw::shellOpen(QStringLiteral("kwastgame.exe")));
     EXPECT_FALSE(QFile::exists(runs()));
+}
+
+} // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(OneLauncher, OneAddressPerUserAndDisplay) {
+    struct Case {
+        const char *platform;
+        const char *display;
+        const char *address;
+    };
+    const std::vector<Case> cases = {
+        {"xcb", ":0", "/run/user/1000/letterkwast-xcb-:0"},
+        {"xcb", ":0.0", "/run/user/1000/letterkwast-xcb-:0"}, // a screen of display :0
+        {"xcb", ":1", "/run/user/1000/letterkwast-xcb-:1"},
+        {"xcb", "school.lan:2.1", "/run/user/1000/letterkwast-xcb-school.lan:2"},
+        {"xcb", "/tmp/launch/org.x:0", "/run/user/1000/letterkwast-xcb-_tmp_launch_org.x:0"},
+        {"wayland", "wayland-0", "/run/user/1000/letterkwast-wayland-wayland-0"},
+        {"wayland", "wayland-1.5", "/run/user/1000/letterkwast-wayland-wayland-1.5"},
+        {"offscreen", "", "/run/user/1000/letterkwast-offscreen"},
+    };
+    for (const auto &[platform, display, address] : cases)
+        EXPECT_EQ(launcherAddress(QStringLiteral("/run/user/1000"), QLatin1String(platform),
+                                  QLatin1String(display))
+                      .toStdString(),
+                  address)
+            << platform << " " << display;
+}
+
+TEST(OneLauncher, ALaterStartTellsTheFirstAndGivesWay) {
+    const QTemporaryDir runtime;
+    const QString address = runtime.filePath(QStringLiteral("letterkwast-xcb-:0"));
+    {
+        OneLauncher first(address, 5s);
+        ASSERT_EQ(first.start(), OneLauncher::Start::First);
+        QSignalSpy told(&first, &OneLauncher::anotherStarted);
+        for (int later = 1; later <= 2; ++later) {
+            const OneLauncher second(address, 5s);
+            EXPECT_EQ(second.start(), OneLauncher::Start::Told) << later;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() == later; })) << later;
+        }
+        // Another display has a launcher of its own.
+        const OneLauncher elsewhere(runtime.filePath(QStringLiteral("letterkwast-xcb-:1")), 5s);
+        EXPECT_EQ(elsewhere.start(), OneLauncher::Start::First);
+    }
+    // The first has ended: the next start is the first again.
+    const OneLauncher next(address, 5s);
+    EXPECT_EQ(next.start(), OneLauncher::Start::First);
+}
+
+// A launcher killed outright leaves its lock file and its socket; neither keeps the next start
+// from being the first, and that one listens in its turn.
+TEST(OneLauncher, WhatAKilledLauncherLeftDoesNotBlockTheNext) {
+    const QTemporaryDir runtime;
+    const QString address = runtime.filePath(QStringLiteral("letterkwast-xcb-:0"));
+    QFile lock(address + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(left, 0);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(address);
+    std::memcpy(where.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    ASSERT_EQ(::bind(left, reinterpret_cast<const sockaddr *>(&where), sizeof where), 0);
+    ::close(left); // the socket file stays, with nobody listening
+
+    OneLauncher next(address, 5s);
+    ASSERT_EQ(next.start(), OneLauncher::Start::First);
+    QSignalSpy told(&next, &OneLauncher::anotherStarted);
+    const OneLauncher later(address, 5s);
+    EXPECT_EQ(later.start(), OneLauncher::Start::Told);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() == 1; }));
+}
+
+TEST(OneLauncher, NoRuntimeFolderLetsEveryStartRun) {
+    for (const QString &address :
+         {QString(), QStringLiteral("/nonexistent/ltkw-tests/letterkwast-xcb-:0"),
+          QStringLiteral("letterkwast-xcb-:0")}) {
+        const OneLauncher one(address, 5s);
+        EXPECT_EQ(one.start(), OneLauncher::Start::Alone) << address.toStdString();
+    }
+}
+
+TEST(Splash, AnotherStartBringsItToTheFrontAndStartsNoGame) {
+    const QTemporaryDir runtime;
+    const QString address = runtime.filePath(QStringLiteral("letterkwast-offscreen"));
+    OneLauncher one(address, 5s);
+    ASSERT_EQ(one.start(), OneLauncher::Start::First);
+    int started = 0;
+    TForm1 splash([&] { ++started; });
+    QObject::connect(&one, &OneLauncher::anotherStarted, &splash, &TForm1::bringToFront);
+    splash.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    {
+        const OneLauncher second(address, 5s);
+        ASSERT_EQ(second.start(), OneLauncher::Start::Told);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isActiveWindow(); }));
+
+    splash.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isMinimized(); }));
+    {
+        const OneLauncher third(address, 5s);
+        ASSERT_EQ(third.start(), OneLauncher::Start::Told);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isMinimized(); }));
+    EXPECT_EQ(started, 1);
 }
 
 } // namespace
