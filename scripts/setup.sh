@@ -13,6 +13,7 @@
 LTKW_PACKAGES=(
     cmake ninja-build g++ pkg-config libxxhash-dev libglib2.0-dev libcups2-dev
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libxkbcommon-dev
+    libxcb1-dev libxcb-shape0-dev
     libgtest-dev libbenchmark-dev
     fonts-liberation fontconfig
     xvfb xauth xdotool imagemagick

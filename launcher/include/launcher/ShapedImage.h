@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/regionstream.h"
+#include "launcher/device_picture.h"
 #include "platform/picture.h"
 
 #include <QRegion>
@@ -65,8 +66,15 @@ class TShapedImage : public ltkw::Picture {
     [[nodiscard]] std::vector<std::uint8_t> writeMask2() const;
     [[nodiscard]] ltkw::region::Error lastMaskError() const { return maskError_; }
 
+    // The picture drawn at twice the size, with its outline at that size. On a scaled screen the
+    // control shows the picture at the screen's own resolution from these, and gives the window
+    // the outline in its device pixels, instead of enlarging the picture and its outline pixel
+    // by pixel. A new picture drops them.
+    void setSharpPicture(const QImage &twice, std::vector<ltkw::Rect> outline);
+
   protected:
     void pictureChanged() override;
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -76,6 +84,8 @@ class TShapedImage : public ltkw::Picture {
   private:
     void adoptParent();
     void realign();
+    // Shows the sharp picture at the window's device pixel ratio, where that is not 1.
+    void followDevicePixels();
 
     std::unique_ptr<TRegionType> mask_ = std::make_unique<TRegionType>();
     ltkw::region::Error maskError_ = ltkw::region::Error::None;
@@ -83,4 +93,8 @@ class TShapedImage : public ltkw::Picture {
     bool draggable_ = true;
     bool handMove_ = false; // moving the window by hand: the window manager offers no move
     QPoint handMoveGrab_;
+    QImage sharp_;
+    std::vector<ltkw::Rect> sharpOutline_;
+    std::optional<DevicePicture> shown_; // the sharp picture at shownRatio_
+    qreal shownRatio_ = 1;
 };
