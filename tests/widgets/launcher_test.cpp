@@ -1,4 +1,5 @@
 #include "launcher/ShapedImage.h"
+#include "launcher/device_picture.h"
 #include "launcher/kwastrun.h"
 #include "launcher/one_launcher.h"
 #include "platform/shell_open.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -514,6 +516,79 @@ TEST(Splash, AnotherStartBringsItToTheFrontAndStartsNoGame) {
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isMinimized(); }));
     EXPECT_EQ(started, 1);
+}
+
+} // namespace
+
+namespace {
+
+QImage insideOf(std::span<const ltkw::Rect> rects, QSize size) {
+    QImage inside(size, QImage::Format_Mono);
+    inside.fill(0);
+    for (const auto &r : rects)
+        for (int y = r.top; y < std::min(r.bottom, size.height()); ++y)
+            for (int x = r.left; x < std::min(r.right, size.width()); ++x)
+                inside.setPixel(x, y, 1);
+    return inside;
+}
+
+std::vector<ltkw::Rect> outlineAsset(const QString &path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray bytes = f.readAll();
+    const auto read =
+        region::read(std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                               static_cast<std::size_t>(bytes.size())));
+    EXPECT_TRUE(read.rects) << path.toStdString();
+    return read.rects.value_or(std::vector<ltkw::Rect>{});
+}
+
+// On a scaled screen the splash is its 2x drawing at the screen's pixels: opaque exactly inside
+// its device outline, which lies where the 1x outline lies.
+TEST(DevicePicture, TheSplashIsOpaqueExactlyInsideItsOutlineAtEveryScale) {
+    const QImage twice(QStringLiteral(":/launcher/splash@2x.png"));
+    ASSERT_EQ(twice.size(), QSize(800, 600));
+    const auto outline2x = outlineAsset(QStringLiteral(":/launcher/splash_outline@2x.bin"));
+    const QImage inside1x =
+        insideOf(outlineAsset(QStringLiteral(":/launcher/splash_outline.bin")), QSize(400, 300));
+    for (const qreal ratio : {1.25, 1.5, 1.75, 2.0}) {
+        const DevicePicture shown = devicePicture(twice, outline2x, ratio);
+        const QSize size(static_cast<int>(std::lround(400 * ratio)),
+                         static_cast<int>(std::lround(300 * ratio)));
+        ASSERT_EQ(shown.image.size(), size) << ratio;
+        EXPECT_EQ(shown.image.devicePixelRatio(), ratio);
+        EXPECT_EQ(region::selfCheck(shown.outline), region::Error::None) << ratio;
+        const QImage inside = insideOf(shown.outline, size);
+        long notOpaqueInside = 0, notClearOutside = 0, area = 0, awayFrom1x = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const int alpha = qAlpha(shown.image.pixel(x, y));
+                if (inside.pixelIndex(x, y) == 0) {
+                    notClearOutside += alpha != 0;
+                    continue;
+                }
+                ++area;
+                notOpaqueInside += alpha != 255;
+                awayFrom1x += inside1x
+                                  .pixelColor(static_cast<int>((x + 0.5) / ratio),
+                                              static_cast<int>((y + 0.5) / ratio))
+                                  .value() == 0;
+            }
+        EXPECT_EQ(notOpaqueInside, 0) << ratio;
+        EXPECT_EQ(notClearOutside, 0) << ratio;
+        // An edge moves by less than a pixel of the 1x outline: under a fiftieth of the area.
+        EXPECT_LT(awayFrom1x, area / 50) << ratio;
+    }
+    // At 2 the 2x drawing is the picture, pixel for pixel.
+    const DevicePicture atTwo = devicePicture(twice, outline2x, 2);
+    EXPECT_EQ(atTwo.outline, outline2x);
+    const QImage opaque = twice.convertToFormat(QImage::Format_RGB32);
+    long differing = 0;
+    for (const auto &r : outline2x)
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                differing += atTwo.image.pixel(x, y) != opaque.pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace
