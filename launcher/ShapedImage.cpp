@@ -118,14 +118,14 @@ void TShapedImage::pictureChanged() {
     // Unlike a plain picture: no resizing to the picture and no repaint here.
     rebuildShown();
     mask_->release(); // the window keeps the outline it has
-    sharp_ = {};
-    sharpOutline_.clear();
+    sharpSource_ = {};
+    sharp_.reset();
     shown_.reset();
 }
 
-void TShapedImage::setSharpPicture(const QImage &twice, std::vector<ltkw::Rect> outline) {
-    sharp_ = twice;
-    sharpOutline_ = std::move(outline);
+void TShapedImage::setSharpPicture(std::function<Sharp()> source) {
+    sharpSource_ = std::move(source);
+    sharp_.reset();
     shown_.reset();
     followDevicePixels();
     update();
@@ -134,13 +134,19 @@ void TShapedImage::setSharpPicture(const QImage &twice, std::vector<ltkw::Rect> 
 void TShapedImage::followDevicePixels() {
     QWidget *form = parentWidget();
     const qreal ratio = devicePixelRatioF();
-    if (sharp_.isNull() || form == nullptr || ratio == 1) {
+    if (!sharpSource_ || form == nullptr || ratio == 1) {
         shown_.reset();
         return;
     }
     if (shown_ && shownRatio_ == ratio)
         return;
-    shown_ = devicePicture(sharp_, sharpOutline_, ratio);
+    if (!sharp_)
+        sharp_ = sharpSource_();
+    if (sharp_->twice.isNull() || sharp_->outline.empty()) {
+        shown_.reset(); // no sharp picture to be had: the picture enlarged, as it is
+        return;
+    }
+    shown_ = devicePicture(sharp_->twice, sharp_->outline, ratio);
     shownRatio_ = ratio;
     // Qt's outline is in pixels, which the screen enlarges: it holds every device pixel of the
     // outline, so that nothing of the picture is clipped where the window system takes only it

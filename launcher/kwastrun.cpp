@@ -44,11 +44,12 @@ TForm1::TForm1(GameStarter startGame, QWidget *parent)
     ShapedImage1->setPicture(QPixmap(QStringLiteral(":/launcher/splash.png")));
     ShapedImage1->readMask2(readAsset(QStringLiteral(":/launcher/splash_outline.bin")));
     // For a scaled screen: the splash drawn at twice the size, and its outline at that size.
-    if (auto sharp =
+    ShapedImage1->setSharpPicture([] {
+        auto outline =
             ltkw::region::read(readAsset(QStringLiteral(":/launcher/splash_outline@2x.bin")));
-        sharp.rects)
-        ShapedImage1->setSharpPicture(QImage(QStringLiteral(":/launcher/splash@2x.png")),
-                                      std::move(*sharp.rects));
+        return TShapedImage::Sharp{QImage(QStringLiteral(":/launcher/splash@2x.png")),
+                                   outline.rects.value_or(std::vector<ltkw::Rect>{})};
+    });
 }
 
 void TForm1::FormShow() {

@@ -1,16 +1,19 @@
 #include "launcher/one_launcher.h"
 
 #include <QDeadlineTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <QDir>
 #include <QFile>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 QString launcherAddress(const QString &runtimeDir, const QString &platform,
@@ -56,18 +59,44 @@ QString currentDisplay(const QString &platform) {
     return {};
 }
 
+namespace {
+
+// The address as a socket address; false where it does not fit one.
+bool socketAddress(const QByteArray &path, sockaddr_un &out) {
+    out = {};
+    out.sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof out.sun_path)
+        return false;
+    std::memcpy(out.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    return true;
+}
+
+// Whether a launcher listens at `where`. Being accepted is the whole message: the connection
+// waits for the listener, also once this start has gone.
+bool tell(const sockaddr_un &where) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool reached =
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&where), sizeof where) == 0;
+    ::close(fd);
+    return reached;
+}
+
+} // namespace
+
 OneLauncher::OneLauncher(const QString &address, std::chrono::milliseconds bound, QObject *parent)
-    : QObject(parent) {
-    const QString lockPath = address + QLatin1String(".lock");
-    if (address.startsWith(QLatin1Char('/')))
-        lockFd_ =
-            ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    : QObject(parent), path_(QFile::encodeName(address)) {
+    sockaddr_un where{};
+    if (!address.startsWith(QLatin1Char('/')) || !socketAddress(path_, where))
+        return; // Alone
+    lockFd_ = ::open((path_ + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd_ < 0)
         return; // Alone
     const QDeadlineTimer deadline(bound);
     for (;;) {
         if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
-            if (listen(address)) {
+            if (listen(where)) {
                 start_ = Start::First;
                 return;
             }
@@ -76,12 +105,7 @@ OneLauncher::OneLauncher(const QString &address, std::chrono::milliseconds bound
             lockFd_ = -1;
             return; // Alone
         }
-        QLocalSocket first;
-        first.connectToServer(address);
-        if (first.waitForConnected(100)) {
-            // Accepting the connection is the whole message; it waits for the first even when
-            // this start has gone already.
-            first.disconnectFromServer();
+        if (tell(where)) {
             start_ = Start::Told;
             return;
         }
@@ -91,28 +115,36 @@ OneLauncher::OneLauncher(const QString &address, std::chrono::milliseconds bound
             start_ = Start::Told;
             return;
         }
-        QThread::msleep(50);
+        QThread::msleep(50); // the holder is about to listen, or about to end
     }
 }
 
 OneLauncher::~OneLauncher() {
-    server_.reset(); // its socket goes before the lock does
+    if (listenFd_ >= 0) {
+        // The socket goes while the lock is still held: no later first start loses its own.
+        ::unlink(path_.constData());
+        ::close(listenFd_);
+    }
     if (lockFd_ >= 0)
         ::close(lockFd_);
 }
 
-bool OneLauncher::listen(const QString &address) {
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
+bool OneLauncher::listen(const sockaddr_un &where) {
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listenFd_ < 0)
+        return false;
     // A socket left by a launcher that was killed: only the lock's holder comes here.
-    QLocalServer::removeServer(address);
-    if (!server_->listen(address)) {
-        server_.reset();
+    ::unlink(path_.constData());
+    if (::bind(listenFd_, reinterpret_cast<const sockaddr *>(&where), sizeof where) != 0 ||
+        ::listen(listenFd_, 8) != 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
         return false;
     }
-    connect(server_.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *other = server_->nextPendingConnection()) {
-            other->deleteLater();
+    auto *notifier = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        for (int other; (other = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+            ::close(other);
             emit anotherStarted();
         }
     });

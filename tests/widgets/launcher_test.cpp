@@ -592,3 +592,24 @@ TEST(DevicePicture, TheSplashIsOpaqueExactlyInsideItsOutlineAtEveryScale) {
 }
 
 } // namespace
+
+namespace {
+
+// The 2x picture is only for scaled screens: an unscaled start decodes none of it.
+TEST(ShapedImage, AnUnscaledScreenNeverReadsTheSharpPicture) {
+    QWidget form;
+    form.resize(395, 303);
+    auto *image = new TShapedImage(&form);
+    int reads = 0;
+    image->setSharpPicture([&] {
+        ++reads;
+        return TShapedImage::Sharp{};
+    });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.devicePixelRatioF(), 1);
+    image->repaint();
+    EXPECT_EQ(reads, 0);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 
 #include <QRegion>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -69,8 +70,13 @@ class TShapedImage : public ltkw::Picture {
     // The picture drawn at twice the size, with its outline at that size. On a scaled screen the
     // control shows the picture at the screen's own resolution from these, and gives the window
     // the outline in its device pixels, instead of enlarging the picture and its outline pixel
-    // by pixel. A new picture drops them.
-    void setSharpPicture(const QImage &twice, std::vector<ltkw::Rect> outline);
+    // by pixel. They are read from `source` when a scaled screen first asks for them, so that an
+    // unscaled start decodes no large picture. A new picture drops them.
+    struct Sharp {
+        QImage twice;
+        std::vector<ltkw::Rect> outline;
+    };
+    void setSharpPicture(std::function<Sharp()> source);
 
   protected:
     void pictureChanged() override;
@@ -93,8 +99,8 @@ class TShapedImage : public ltkw::Picture {
     bool draggable_ = true;
     bool handMove_ = false; // moving the window by hand: the window manager offers no move
     QPoint handMoveGrab_;
-    QImage sharp_;
-    std::vector<ltkw::Rect> sharpOutline_;
+    std::function<Sharp()> sharpSource_;
+    std::optional<Sharp> sharp_;
     std::optional<DevicePicture> shown_; // the sharp picture at shownRatio_
     qreal shownRatio_ = 1;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
-#include <memory>
 
-class QLocalServer;
+struct sockaddr_un;
 
 // Where the launcher of one user on one display keeps its lock and listens: `runtimeDir` is the
 // user's own runtime folder, `platform` Qt's platform name and `display` that platform's display
@@ -47,9 +47,10 @@ class OneLauncher : public QObject {
     void anotherStarted();
 
   private:
-    [[nodiscard]] bool listen(const QString &address);
+    [[nodiscard]] bool listen(const sockaddr_un &where);
 
     Start start_ = Start::Alone;
+    QByteArray path_; // of the socket; the lock lies beside it
     int lockFd_ = -1;
-    std::unique_ptr<QLocalServer> server_;
+    int listenFd_ = -1;
 };
