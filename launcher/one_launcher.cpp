@@ -9,7 +9,10 @@
 
 #include <cstring>
 
+#include <algorithm>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -71,16 +74,26 @@ bool socketAddress(const QByteArray &path, sockaddr_un &out) {
     return true;
 }
 
-// Whether a launcher listens at `where`. Being accepted is the whole message: the connection
-// waits for the listener, also once this start has gone.
-bool tell(const sockaddr_un &where) {
+enum class Answer { Answered, Gone, Silent };
+
+// Tells the launcher listening at `where` of this start, and waits until `deadline` for its
+// answer: Gone when nobody listens there or the launcher ended before it answered (it was
+// ending as this one started), Silent when it lives but did not answer in time.
+Answer tell(const sockaddr_un &where, const QDeadlineTimer &deadline) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
-    const bool reached =
-        ::connect(fd, reinterpret_cast<const sockaddr *>(&where), sizeof where) == 0;
+        return Answer::Gone;
+    Answer answer = Answer::Gone;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&where), sizeof where) == 0) {
+        pollfd wait{fd, POLLIN, 0};
+        const int ready =
+            ::poll(&wait, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+        char byte = 0;
+        answer = ready == 0 ? Answer::Silent
+                            : (::read(fd, &byte, 1) == 1 ? Answer::Answered : Answer::Gone);
+    }
     ::close(fd);
-    return reached;
+    return answer;
 }
 
 } // namespace
@@ -105,17 +118,14 @@ OneLauncher::OneLauncher(const QString &address, std::chrono::milliseconds bound
             lockFd_ = -1;
             return; // Alone
         }
-        if (tell(where)) {
+        const Answer answer = tell(where, deadline);
+        // A holder that lives but does not answer is a launcher running all the same: a second
+        // game is the worse fault.
+        if (answer != Answer::Gone || deadline.hasExpired()) {
             start_ = Start::Told;
             return;
         }
-        if (deadline.hasExpired()) {
-            // The lock's holder lives but does not answer: a launcher runs all the same, and a
-            // second game is the worse fault.
-            start_ = Start::Told;
-            return;
-        }
-        QThread::msleep(50); // the holder is about to listen, or about to end
+        QThread::msleep(50); // the holder is about to listen, or has just ended
     }
 }
 
@@ -144,6 +154,9 @@ bool OneLauncher::listen(const sockaddr_un &where) {
     auto *notifier = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         for (int other; (other = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+            // The answer tells the other start that this launcher lives and takes over.
+            // One that gave up waiting has gone: no SIGPIPE for that.
+            [[maybe_unused]] const auto sent = ::send(other, "1", 1, MSG_NOSIGNAL);
             ::close(other);
             emit anotherStarted();
         }

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <future>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -408,6 +409,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A later start, as another process makes it: on a thread of its own, while this one's event
+// loop runs to answer it.
+OneLauncher::Start laterStart(const QString &address) {
+    auto later =
+        std::async(std::launch::async, [address] { return OneLauncher(address, 5s).start(); });
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return later.wait_for(0s) == std::future_status::ready; }, 20000));
+    return later.get();
+}
+
 TEST(OneLauncher, OneAddressPerUserAndDisplay) {
     struct Case {
         const char *platform;
@@ -440,8 +451,7 @@ TEST(OneLauncher, ALaterStartTellsTheFirstAndGivesWay) {
         ASSERT_EQ(first.start(), OneLauncher::Start::First);
         QSignalSpy told(&first, &OneLauncher::anotherStarted);
         for (int later = 1; later <= 2; ++later) {
-            const OneLauncher second(address, 5s);
-            EXPECT_EQ(second.start(), OneLauncher::Start::Told) << later;
+            EXPECT_EQ(laterStart(address), OneLauncher::Start::Told) << later;
             EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() == later; })) << later;
         }
         // Another display has a launcher of its own.
@@ -473,8 +483,7 @@ TEST(OneLauncher, WhatAKilledLauncherLeftDoesNotBlockTheNext) {
     OneLauncher next(address, 5s);
     ASSERT_EQ(next.start(), OneLauncher::Start::First);
     QSignalSpy told(&next, &OneLauncher::anotherStarted);
-    const OneLauncher later(address, 5s);
-    EXPECT_EQ(later.start(), OneLauncher::Start::Told);
+    EXPECT_EQ(laterStart(address), OneLauncher::Start::Told);
     EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() == 1; }));
 }
 
@@ -502,18 +511,12 @@ TEST(Splash, AnotherStartBringsItToTheFrontAndStartsNoGame) {
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    {
-        const OneLauncher second(address, 5s);
-        ASSERT_EQ(second.start(), OneLauncher::Start::Told);
-    }
+    ASSERT_EQ(laterStart(address), OneLauncher::Start::Told);
     EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isActiveWindow(); }));
 
     splash.showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isMinimized(); }));
-    {
-        const OneLauncher third(address, 5s);
-        ASSERT_EQ(third.start(), OneLauncher::Start::Told);
-    }
+    ASSERT_EQ(laterStart(address), OneLauncher::Start::Told);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isMinimized(); }));
     EXPECT_EQ(started, 1);
 }
