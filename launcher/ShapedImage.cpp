@@ -135,6 +135,9 @@ void TShapedImage::followDevicePixels() {
     QWidget *form = parentWidget();
     const qreal ratio = devicePixelRatioF();
     if (!sharpSource_ || form == nullptr || ratio == 1) {
+        // Back on an unscaled screen: the stored outline again, with the picture it belongs to.
+        if (shown_ && form != nullptr && mask_->region)
+            form->setMask(mask_->toQRegion());
         shown_.reset();
         return;
     }
