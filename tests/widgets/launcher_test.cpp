@@ -16,6 +16,9 @@
 #include <cstring>
 #include <future>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -485,6 +488,35 @@ TEST(OneLauncher, WhatAKilledLauncherLeftDoesNotBlockTheNext) {
     QSignalSpy told(&next, &OneLauncher::anotherStarted);
     EXPECT_EQ(laterStart(address), OneLauncher::Start::Told);
     EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() == 1; }));
+}
+
+// A start that reaches a launcher just as that one ends, before it answers, is the first
+// itself: it does not give way to a launcher that is no more.
+TEST(OneLauncher, ALauncherEndingAsAnotherStartsLeavesItTheFirst) {
+    const QTemporaryDir runtime;
+    const QString address = runtime.filePath(QStringLiteral("letterkwast-xcb-:0"));
+    // The ending launcher, played by hand: its lock and its socket.
+    const QByteArray lockPath = QFile::encodeName(address + QStringLiteral(".lock"));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(address);
+    std::memcpy(where.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr *>(&where), sizeof where), 0);
+    ASSERT_EQ(::listen(listening, 8), 0);
+
+    auto later =
+        std::async(std::launch::async, [address] { return OneLauncher(address, 5s).start(); });
+    pollfd reached{listening, POLLIN, 0};
+    ASSERT_EQ(::poll(&reached, 1, 20000), 1); // the later start has connected
+    ::unlink(path.constData());
+    ::close(listening); // the launcher ends without answering
+    ::close(lock);
+    EXPECT_EQ(later.get(), OneLauncher::Start::First);
 }
 
 TEST(OneLauncher, NoRuntimeFolderLetsEveryStartRun) {
