@@ -1,15 +1,14 @@
 #include "launcher/one_launcher.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
 
-#include <QDir>
-#include <QFile>
-
-#include <cstring>
-
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -86,10 +85,13 @@ Answer tell(const sockaddr_un &where, const QDeadlineTimer &deadline) {
     Answer answer = Answer::Gone;
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&where), sizeof where) == 0) {
         pollfd wait{fd, POLLIN, 0};
-        const int ready =
-            ::poll(&wait, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+        int ready = 0;
+        do
+            ready =
+                ::poll(&wait, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+        while (ready < 0 && errno == EINTR);
         char byte = 0;
-        answer = ready == 0 ? Answer::Silent
+        answer = ready <= 0 ? Answer::Silent
                             : (::read(fd, &byte, 1) == 1 ? Answer::Answered : Answer::Gone);
     }
     ::close(fd);
