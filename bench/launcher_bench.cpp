@@ -1,6 +1,7 @@
 // Reading the splash outline and applying it to a real window (run under an X server).
 
 #include "launcher/ShapedImage.h"
+#include "launcher/device_picture.h"
 #include "platform/application.h"
 
 #include <QApplication>
@@ -35,6 +36,35 @@ void ReadAndApplyOutline(benchmark::State &state) {
     state.counters["rectangles"] = static_cast<double>(image->maskHolder()->region->size());
 }
 BENCHMARK(ReadAndApplyOutline)->Unit(benchmark::kMicrosecond);
+
+// What a scaled screen adds to the start: the splash and its outline in device pixels, made from
+// the 2x drawing (the argument is the scale in hundredths).
+void DevicePictureOfTheSplash(benchmark::State &state) {
+    const QImage twice(QStringLiteral(":/launcher/splash@2x.png"));
+    QFile f(QStringLiteral(":/launcher/splash_outline@2x.bin"));
+    if (twice.isNull() || !f.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no 2x splash");
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    const auto outline =
+        ltkw::region::read(std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                     static_cast<std::size_t>(bytes.size())));
+    const qreal ratio = static_cast<qreal>(state.range(0)) / 100;
+    std::size_t rectangles = 0;
+    for (auto _ : state) {
+        const DevicePicture shown = devicePicture(twice, *outline.rects, ratio);
+        rectangles = shown.outline.size();
+        benchmark::DoNotOptimize(shown.image.constBits());
+    }
+    state.counters["rectangles"] = static_cast<double>(rectangles);
+}
+BENCHMARK(DevicePictureOfTheSplash)
+    ->Arg(125)
+    ->Arg(150)
+    ->Arg(175)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

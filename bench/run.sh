@@ -233,8 +233,11 @@ windows_ms=$(awk '/^game/ { print $2 }' <<<"$launch")
 row "launcher: start to a Windows game handed to wine (median of 10)" "$windows_ms ms" "200 ms" "a script game: $game_ms ms" "$(ratio "$windows_ms" "$game_ms")"
 
 echo "Outline and core..." >&2
-apply_us=$("$bin/ltkw_launcher_bench" --benchmark_color=false 2>/dev/null | awk '/^ReadAndApplyOutline/ { print $2 }')
+outline=$("$bin/ltkw_launcher_bench" --benchmark_color=false 2>/dev/null)
+apply_us=$(awk '/^ReadAndApplyOutline/ { print $2 }' <<<"$outline")
 row "read and apply the splash outline" "$apply_us us" "1000 us" "-" "-"
+device_ms=$(awk '/^DevicePictureOfTheSplash\/150/ { print $2 }' <<<"$outline")
+row "the splash and its outline in device pixels at 1.5 (a scaled screen's start)" "$device_ms ms" "50 ms" "-" "-"
 core=$("$bin/ltkw_core_bench" --benchmark_color=false 2>/dev/null)
 decode_ms=$(awk '/^ReadUtf8\/104857600/ { print $2 }' <<<"$core")
 examine_ms=$(awk '/^ExamineLog/ { print $2 }' <<<"$core")

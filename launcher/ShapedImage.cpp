@@ -1,8 +1,13 @@
 #include "launcher/ShapedImage.h"
 
+#include "launcher/window_outline.h"
+
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWindow>
+
+#include <cmath>
 
 namespace region = ltkw::region;
 
@@ -113,6 +118,62 @@ void TShapedImage::pictureChanged() {
     // Unlike a plain picture: no resizing to the picture and no repaint here.
     rebuildShown();
     mask_->release(); // the window keeps the outline it has
+    sharpSource_ = {};
+    sharp_.reset();
+    shown_.reset();
+}
+
+void TShapedImage::setSharpPicture(std::function<Sharp()> source) {
+    sharpSource_ = std::move(source);
+    sharp_.reset();
+    shown_.reset();
+    followDevicePixels();
+    update();
+}
+
+void TShapedImage::followDevicePixels() {
+    QWidget *form = parentWidget();
+    const qreal ratio = devicePixelRatioF();
+    if (!sharpSource_ || form == nullptr || ratio == 1) {
+        // Back on an unscaled screen: the stored outline again, with the picture it belongs to.
+        if (shown_ && form != nullptr && mask_->region)
+            form->setMask(mask_->toQRegion());
+        shown_.reset();
+        return;
+    }
+    if (shown_ && shownRatio_ == ratio)
+        return;
+    if (!sharp_)
+        sharp_ = sharpSource_();
+    if (sharp_->twice.isNull() || sharp_->outline.empty()) {
+        shown_.reset(); // no sharp picture to be had: the picture enlarged, as it is
+        return;
+    }
+    shown_ = devicePicture(sharp_->twice, sharp_->outline, ratio);
+    shownRatio_ = ratio;
+    // Qt's outline is in pixels, which the screen enlarges: it holds every device pixel of the
+    // outline, so that nothing of the picture is clipped where the window system takes only it
+    // (Wayland: there the picture's own clear pixels draw the outline); where it takes device
+    // pixels (X11), the outline becomes exactly the device outline.
+    QRegion cover;
+    for (const auto &r : shown_->outline)
+        cover += QRect(QPoint(static_cast<int>(std::floor(r.left / ratio)),
+                              static_cast<int>(std::floor(r.top / ratio))),
+                       QPoint(static_cast<int>(std::ceil(r.right / ratio)) - 1,
+                              static_cast<int>(std::ceil(r.bottom / ratio)) - 1));
+    form->winId(); // the outline needs the window to exist
+    form->setMask(cover);
+    setDeviceOutline(form, shown_->outline);
+}
+
+void TShapedImage::paintEvent(QPaintEvent *event) {
+    followDevicePixels(); // the window may have gone to a screen of another scale
+    if (!shown_) {
+        ltkw::Picture::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), shown_->image);
 }
 
 void TShapedImage::mousePressEvent(QMouseEvent *event) {

@@ -8,6 +8,18 @@
 #include <QScreen>
 #include <QShowEvent>
 
+namespace {
+
+std::vector<std::uint8_t> readAsset(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
+} // namespace
+
 TForm1::TForm1(GameStarter startGame, QWidget *parent)
     : QWidget(parent), startGame_(std::move(startGame)) {
     setObjectName(QStringLiteral("Form1"));
@@ -30,13 +42,14 @@ TForm1::TForm1(GameStarter startGame, QWidget *parent)
     ShapedImage1->setAccessibleName(QStringLiteral("Letterkwast wordt geladen..."));
     ShapedImage1->setTransparent(true);
     ShapedImage1->setPicture(QPixmap(QStringLiteral(":/launcher/splash.png")));
-    QFile outline(QStringLiteral(":/launcher/splash_outline.bin"));
-    if (outline.open(QIODevice::ReadOnly)) {
-        const QByteArray stream = outline.readAll();
-        ShapedImage1->readMask2(
-            std::span(reinterpret_cast<const std::uint8_t *>(stream.constData()),
-                      static_cast<std::size_t>(stream.size())));
-    }
+    ShapedImage1->readMask2(readAsset(QStringLiteral(":/launcher/splash_outline.bin")));
+    // For a scaled screen: the splash drawn at twice the size, and its outline at that size.
+    ShapedImage1->setSharpPicture([] {
+        auto outline =
+            ltkw::region::read(readAsset(QStringLiteral(":/launcher/splash_outline@2x.bin")));
+        return TShapedImage::Sharp{QImage(QStringLiteral(":/launcher/splash@2x.png")),
+                                   outline.rects.value_or(std::vector<ltkw::Rect>{})};
+    });
 }
 
 void TForm1::FormShow() {
@@ -50,6 +63,13 @@ void TForm1::showEvent(QShowEvent *event) {
         return; // the window coming back from being minimised is no new showing
     FormShow();
     centreOnScreen();
+}
+
+void TForm1::bringToFront() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
 }
 
 void TForm1::centreOnScreen() {

@@ -1,5 +1,8 @@
 #include "launcher/kwastrun.h"
+#include "launcher/one_launcher.h"
 #include "platform/application.h"
+
+using namespace std::chrono_literals;
 
 int main(int argc, char **argv) {
     // The splash must stand centred on the screen, and a Wayland client cannot place its own
@@ -9,7 +12,17 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     ltkw::Application app(argc, argv, QStringLiteral("Letterkwast"),
                           QStringLiteral("nl.letterkwast.Letterkwast"));
+    // Pupils double-click: a second start shows the running splash instead of a second game.
+    const QString runtime = runtimeFolder();
+    const QString platform = QGuiApplication::platformName();
+    OneLauncher one(runtime.isEmpty()
+                        ? QString()
+                        : launcherAddress(runtime, platform, currentDisplay(platform)),
+                    10s);
+    if (one.start() == OneLauncher::Start::Told)
+        return 0;
     TForm1 splash;
+    QObject::connect(&one, &OneLauncher::anotherStarted, &splash, &TForm1::bringToFront);
     splash.show();
     return app.exec();
 }

@@ -7,12 +7,14 @@
 #                              choose the build, BUILD_TARGETS (default all) what it builds
 
 # What building and running the programs need (run.sh): the compiler, Qt, xxHash's header, GIO (the
-# desktop's associations, the trash) and libcups (asking a printer before a job), the test and
-# benchmark libraries the build links, the fonts, and a private X server for a screenshot without a
+# desktop's associations, the trash), libcups (asking a printer before a job), X11's SHAPE (the
+# splash's outline in device pixels on a scaled screen), the test and benchmark libraries the
+# build links, the fonts, and a private X server for a screenshot without a
 # display.
 LTKW_PACKAGES=(
     cmake ninja-build g++ pkg-config libxxhash-dev libglib2.0-dev libcups2-dev
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libxkbcommon-dev
+    libxcb1-dev libxcb-shape0-dev
     libgtest-dev libbenchmark-dev
     fonts-liberation fontconfig
     xvfb xauth xdotool imagemagick

@@ -202,7 +202,8 @@ void archedText(QPainter &p, QPointF centre, double rx, double ry, const QString
 }
 
 QImage splash() {
-    QImage image(400, 300, QImage::Format_RGB888);
+    QImage image(400 * g_scale, 300 * g_scale, QImage::Format_RGB888);
+    image.setDevicePixelRatio(g_scale);
     image.fill(Qt::white);
     QPainter p(&image);
     // No anti-aliasing: the outline keeps every pixel that is not white, so soft edges would
@@ -318,17 +319,23 @@ int main(int argc, char **argv) {
              save(icon(size, true), folder + "letterkwast-logboek.png");
     }
 
-    const QImage picture = splash();
-    ok = ok && save(picture, la + "splash.png");
-    const QRgb white = qRgb(255, 255, 255);
-    const auto rects =
-        ltkw::region::fromPixels(picture.width(), picture.height(),
-                                 [&](int x, int y) { return picture.pixel(x, y) != white; });
-    const auto stream = ltkw::region::write(rects);
-    QFile out(la + "splash_outline.bin");
-    ok = ok && out.open(QIODevice::WriteOnly) &&
-         out.write(reinterpret_cast<const char *>(stream.data()),
-                   static_cast<qint64>(stream.size())) == static_cast<qint64>(stream.size());
-    std::printf("outline: %zu rectangles, %zu bytes\n", rects.size(), stream.size());
+    // The splash and its outline: the outline holds every pixel that is not the white ground.
+    // The 2x pair is for scaled screens, which show the splash at their own resolution.
+    for (const int scale : {1, 2}) {
+        g_scale = scale;
+        const QImage picture = splash();
+        ok = ok && save(picture, la + "splash.png");
+        const QRgb white = qRgb(255, 255, 255);
+        const auto rects =
+            ltkw::region::fromPixels(picture.width(), picture.height(),
+                                     [&](int x, int y) { return picture.pixel(x, y) != white; });
+        const auto stream = ltkw::region::write(rects);
+        QFile out(la + (scale == 1 ? "splash_outline.bin" : "splash_outline@2x.bin"));
+        ok = ok && out.open(QIODevice::WriteOnly) &&
+             out.write(reinterpret_cast<const char *>(stream.data()),
+                       static_cast<qint64>(stream.size())) == static_cast<qint64>(stream.size());
+        std::printf("outline at %dx: %zu rectangles, %zu bytes\n", scale, rects.size(),
+                    stream.size());
+    }
     return ok ? 0 : 1;
 }

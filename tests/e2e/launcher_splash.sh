@@ -23,7 +23,7 @@ check "the game started, from the working folder, with no arguments" \
     wait_for 20 grep -q "^started [0-9]* in $WORK with 0 arguments\$" "$WORK/game-runs"
 check "exactly once" test "$(wc -l <"$WORK/game-runs")" = 1
 shape_shown() {
-    "$BIN/ltkw_shape_check" "$x" "$y" "$assets/splash_outline.bin" "$assets/splash.png" 4a7a9c
+    "$BIN/ltkw_shape_check" "$x" "$y" "$assets" 4a7a9c
 }
 check "what shows is exactly the stored outline" wait_for 20 shape_shown
 

@@ -1,8 +1,12 @@
-// Compares what the X server shows of the splash with its stored outline: at LEFT,TOP, every
-// pixel inside the outline must be the picture's and every other pixel the backdrop's colour.
-// Usage: ltkw_shape_check LEFT TOP OUTLINE.bin SPLASH.png RRGGBB
+// Compares what the X server shows of the splash with its outline: at LEFT,TOP, every pixel
+// inside the outline must be the picture's and every other pixel the backdrop's colour. On a
+// screen scaled by SCALE (default 1) these are the splash's own picture and outline in device
+// pixels, made from the 2x drawing as the launcher makes them; then it also names a point
+// outside that outline which the 1x outline enlarged pixel by pixel would hold ("stair X Y").
+// Usage: ltkw_shape_check LEFT TOP ASSETS RRGGBB [SCALE]   (ASSETS: the launcher's pictures)
 
 #include "core/regionstream.h"
+#include "launcher/device_picture.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -10,37 +14,67 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <cmath>
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+std::optional<std::vector<ltkw::Rect>> readOutline(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    return ltkw::region::read(std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                        static_cast<std::size_t>(bytes.size())))
+        .rects;
+}
+
+QImage insideOf(std::span<const ltkw::Rect> rects, QSize size) {
+    QImage inside(size, QImage::Format_Mono);
+    inside.fill(0);
+    for (const auto &r : rects)
+        for (int y = r.top; y < std::min(r.bottom, size.height()); ++y)
+            for (int x = r.left; x < std::min(r.right, size.width()); ++x)
+                inside.setPixel(x, y, 1);
+    return inside;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: %s LEFT TOP OUTLINE SPLASH BACKDROP\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s LEFT TOP ASSETS BACKDROP [SCALE]\n", argv[0]);
         return 2;
     }
     const int left = std::atoi(argv[1]);
     const int top = std::atoi(argv[2]);
-    QFile outline(QString::fromLocal8Bit(argv[3]));
-    if (!outline.open(QIODevice::ReadOnly))
+    const QString assets = QString::fromLocal8Bit(argv[3]) + QLatin1Char('/');
+    const QRgb backdrop = 0xFF000000u | static_cast<QRgb>(std::strtoul(argv[4], nullptr, 16));
+    const double scale = argc == 6 ? std::atof(argv[5]) : 1.0;
+
+    const auto outline1x = readOutline(assets + QStringLiteral("splash_outline.bin"));
+    if (!outline1x)
         return 2;
-    const QByteArray bytes = outline.readAll();
-    const auto read =
-        ltkw::region::read(std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                                     static_cast<std::size_t>(bytes.size())));
-    if (!read.rects)
-        return 2;
-    const QImage picture(QString::fromLocal8Bit(argv[4]));
-    const QRgb backdrop = 0xFF000000u | static_cast<QRgb>(std::strtoul(argv[5], nullptr, 16));
+    QImage picture(assets + QStringLiteral("splash.png"));
+    std::vector<ltkw::Rect> outline = *outline1x;
+    if (scale != 1) {
+        const auto outline2x = readOutline(assets + QStringLiteral("splash_outline@2x.bin"));
+        if (!outline2x)
+            return 2;
+        auto device =
+            devicePicture(QImage(assets + QStringLiteral("splash@2x.png")), *outline2x, scale);
+        picture = device.image;
+        outline = std::move(device.outline);
+    }
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
         QImage::Format_RGB32);
 
-    const int w = 395, h = 303;
-    QImage inside(w, h, QImage::Format_Mono);
-    inside.fill(0);
-    for (const auto &r : *read.rects)
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                inside.setPixel(x, y, 1);
+    // The window's size in device pixels, as the X server gives it.
+    const int w = static_cast<int>(std::lround(395 * scale));
+    const int h = static_cast<int>(std::lround(303 * scale));
+    const QImage inside = insideOf(outline, QSize(w, h));
     long wrongInside = 0, wrongOutside = 0, insideCount = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -55,5 +89,44 @@ int main(int argc, char **argv) {
     std::printf("inside %ld pixels, %ld differ from the picture; outside %ld differ from the "
                 "backdrop\n",
                 insideCount, wrongInside, wrongOutside);
+    if (scale != 1) {
+        // Every 1x pixel that the device pixel overlaps is in the 1x outline: whichever way an
+        // enlargement rounds, it holds that device pixel.
+        const QImage enlarged = insideOf(*outline1x, QSize(395, 303));
+        auto held = [&](int x, int y) {
+            const int x0 = static_cast<int>(x / scale),
+                      x1 = static_cast<int>((x + 1) / scale - 1e-9);
+            const int y0 = static_cast<int>(y / scale),
+                      y1 = static_cast<int>((y + 1) / scale - 1e-9);
+            for (int fy = y0; fy <= std::min(y1, 302); ++fy)
+                for (int fx = x0; fx <= std::min(x1, 394); ++fx)
+                    if (enlarged.pixelIndex(fx, fy) == 0)
+                        return false;
+            return x0 < 395 && y0 < 303;
+        };
+        // And none of them is: no enlargement holds it.
+        auto missed = [&](int x, int y) {
+            const int x0 = static_cast<int>(x / scale),
+                      x1 = static_cast<int>((x + 1) / scale - 1e-9);
+            const int y0 = static_cast<int>(y / scale),
+                      y1 = static_cast<int>((y + 1) / scale - 1e-9);
+            for (int fy = y0; fy <= std::min(y1, 302); ++fy)
+                for (int fx = x0; fx <= std::min(x1, 394); ++fx)
+                    if (enlarged.pixelIndex(fx, fy) == 1)
+                        return false;
+            return true;
+        };
+        long stairs = 0, rims = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (inside.pixelIndex(x, y) == 0 && held(x, y) && stairs++ == 0)
+                    std::printf("stair %d %d\n", left + x, top + y);
+                if (inside.pixelIndex(x, y) == 1 && missed(x, y) && rims++ == 0)
+                    std::printf("rim %d %d\n", left + x, top + y);
+            }
+        std::printf("device pixels outside the outline that the 1x one enlarged holds: %ld; "
+                    "inside it that the enlarged one misses: %ld\n",
+                    stairs, rims);
+    }
     return wrongInside == 0 && wrongOutside == 0 ? 0 : 1;
 }

@@ -1,14 +1,28 @@
 #include "launcher/ShapedImage.h"
+#include "launcher/device_picture.h"
 #include "launcher/kwastrun.h"
+#include "launcher/one_launcher.h"
 #include "platform/shell_open.h"
 #include "support.h"
 
 #include <QAccessible>
 #include <QFile>
 #include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+#include <cstring>
+#include <future>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -390,6 +404,247 @@ TEST_F(ShellOpenTest, NoGameStartsNothing) {
     standIn(bin_.filePath(QStringLiteral("wine")), "wine");
     EXPECT_FALSE(ltkw::shellOpen(QStringLiteral("kwastgame.exe")));
     EXPECT_FALSE(QFile::exists(runs()));
+}
+
+} // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A later start, as another process makes it: on a thread of its own, while this one's event
+// loop runs to answer it.
+OneLauncher::Start laterStart(const QString &address) {
+    auto later =
+        std::async(std::launch::async, [address] { return OneLauncher(address, 5s).start(); });
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return later.wait_for(0s) == std::future_status::ready; }, 20000));
+    return later.get();
+}
+
+TEST(OneLauncher, OneAddressPerUserAndDisplay) {
+    struct Case {
+        const char *platform;
+        const char *display;
+        const char *address;
+    };
+    const std::vector<Case> cases = {
+        {"xcb", ":0", "/run/user/1000/letterkwast-xcb-:0"},
+        {"xcb", ":0.0", "/run/user/1000/letterkwast-xcb-:0"}, // a screen of display :0
+        {"xcb", ":1", "/run/user/1000/letterkwast-xcb-:1"},
+        {"xcb", "school.lan:2.1", "/run/user/1000/letterkwast-xcb-school.lan:2"},
+        {"xcb", "/tmp/launch/org.x:0", "/run/user/1000/letterkwast-xcb-_tmp_launch_org.x:0"},
+        {"wayland", "wayland-0", "/run/user/1000/letterkwast-wayland-wayland-0"},
+        {"wayland", "wayland-1.5", "/run/user/1000/letterkwast-wayland-wayland-1.5"},
+        {"offscreen", "", "/run/user/1000/letterkwast-offscreen"},
+    };
+    for (const auto &[platform, display, address] : cases)
+        EXPECT_EQ(launcherAddress(QStringLiteral("/run/user/1000"), QLatin1String(platform),
+                                  QLatin1String(display))
+                      .toStdString(),
+                  address)
+            << platform << " " << display;
+}
+
+TEST(OneLauncher, ALaterStartTellsTheFirstAndGivesWay) {
+    const QTemporaryDir runtime;
+    const QString address = runtime.filePath(QStringLiteral("letterkwast-xcb-:0"));
+    {
+        OneLauncher first(address, 5s);
+        ASSERT_EQ(first.start(), OneLauncher::Start::First);
+        QSignalSpy told(&first, &OneLauncher::anotherStarted);
+        for (int later = 1; later <= 2; ++later) {
+            EXPECT_EQ(laterStart(address), OneLauncher::Start::Told) << later;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() == later; })) << later;
+        }
+        // Another display has a launcher of its own.
+        const OneLauncher elsewhere(runtime.filePath(QStringLiteral("letterkwast-xcb-:1")), 5s);
+        EXPECT_EQ(elsewhere.start(), OneLauncher::Start::First);
+    }
+    // The first has ended: the next start is the first again.
+    const OneLauncher next(address, 5s);
+    EXPECT_EQ(next.start(), OneLauncher::Start::First);
+}
+
+// A launcher killed outright leaves its lock file and its socket; neither keeps the next start
+// from being the first, and that one listens in its turn.
+TEST(OneLauncher, WhatAKilledLauncherLeftDoesNotBlockTheNext) {
+    const QTemporaryDir runtime;
+    const QString address = runtime.filePath(QStringLiteral("letterkwast-xcb-:0"));
+    QFile lock(address + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(left, 0);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(address);
+    std::memcpy(where.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    ASSERT_EQ(::bind(left, reinterpret_cast<const sockaddr *>(&where), sizeof where), 0);
+    ::close(left); // the socket file stays, with nobody listening
+
+    OneLauncher next(address, 5s);
+    ASSERT_EQ(next.start(), OneLauncher::Start::First);
+    QSignalSpy told(&next, &OneLauncher::anotherStarted);
+    EXPECT_EQ(laterStart(address), OneLauncher::Start::Told);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() == 1; }));
+}
+
+// A start that reaches a launcher just as that one ends, before it answers, is the first
+// itself: it does not give way to a launcher that is no more.
+TEST(OneLauncher, ALauncherEndingAsAnotherStartsLeavesItTheFirst) {
+    const QTemporaryDir runtime;
+    const QString address = runtime.filePath(QStringLiteral("letterkwast-xcb-:0"));
+    // The ending launcher, played by hand: its lock and its socket.
+    const QByteArray lockPath = QFile::encodeName(address + QStringLiteral(".lock"));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(address);
+    std::memcpy(where.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr *>(&where), sizeof where), 0);
+    ASSERT_EQ(::listen(listening, 8), 0);
+
+    auto later =
+        std::async(std::launch::async, [address] { return OneLauncher(address, 5s).start(); });
+    pollfd reached{listening, POLLIN, 0};
+    ASSERT_EQ(::poll(&reached, 1, 20000), 1); // the later start has connected
+    ::unlink(path.constData());
+    ::close(listening); // the launcher ends without answering
+    ::close(lock);
+    EXPECT_EQ(later.get(), OneLauncher::Start::First);
+}
+
+TEST(OneLauncher, NoRuntimeFolderLetsEveryStartRun) {
+    for (const QString &address :
+         {QString(), QStringLiteral("/nonexistent/ltkw-tests/letterkwast-xcb-:0"),
+          QStringLiteral("letterkwast-xcb-:0")}) {
+        const OneLauncher one(address, 5s);
+        EXPECT_EQ(one.start(), OneLauncher::Start::Alone) << address.toStdString();
+    }
+}
+
+TEST(Splash, AnotherStartBringsItToTheFrontAndStartsNoGame) {
+    const QTemporaryDir runtime;
+    const QString address = runtime.filePath(QStringLiteral("letterkwast-offscreen"));
+    OneLauncher one(address, 5s);
+    ASSERT_EQ(one.start(), OneLauncher::Start::First);
+    int started = 0;
+    TForm1 splash([&] { ++started; });
+    QObject::connect(&one, &OneLauncher::anotherStarted, &splash, &TForm1::bringToFront);
+    splash.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_EQ(laterStart(address), OneLauncher::Start::Told);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isActiveWindow(); }));
+
+    splash.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return splash.isMinimized(); }));
+    ASSERT_EQ(laterStart(address), OneLauncher::Start::Told);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isMinimized(); }));
+    EXPECT_EQ(started, 1);
+}
+
+} // namespace
+
+namespace {
+
+QImage insideOf(std::span<const ltkw::Rect> rects, QSize size) {
+    QImage inside(size, QImage::Format_Mono);
+    inside.fill(0);
+    for (const auto &r : rects)
+        for (int y = r.top; y < std::min(r.bottom, size.height()); ++y)
+            for (int x = r.left; x < std::min(r.right, size.width()); ++x)
+                inside.setPixel(x, y, 1);
+    return inside;
+}
+
+std::vector<ltkw::Rect> outlineAsset(const QString &path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray bytes = f.readAll();
+    const auto read =
+        region::read(std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                               static_cast<std::size_t>(bytes.size())));
+    EXPECT_TRUE(read.rects) << path.toStdString();
+    return read.rects.value_or(std::vector<ltkw::Rect>{});
+}
+
+// On a scaled screen the splash is its 2x drawing at the screen's pixels: opaque exactly inside
+// its device outline, which lies where the 1x outline lies.
+TEST(DevicePicture, TheSplashIsOpaqueExactlyInsideItsOutlineAtEveryScale) {
+    const QImage twice(QStringLiteral(":/launcher/splash@2x.png"));
+    ASSERT_EQ(twice.size(), QSize(800, 600));
+    const auto outline2x = outlineAsset(QStringLiteral(":/launcher/splash_outline@2x.bin"));
+    const QImage inside1x =
+        insideOf(outlineAsset(QStringLiteral(":/launcher/splash_outline.bin")), QSize(400, 300));
+    for (const qreal ratio : {1.25, 1.5, 1.75, 2.0}) {
+        const DevicePicture shown = devicePicture(twice, outline2x, ratio);
+        const QSize size(static_cast<int>(std::lround(400 * ratio)),
+                         static_cast<int>(std::lround(300 * ratio)));
+        ASSERT_EQ(shown.image.size(), size) << ratio;
+        EXPECT_EQ(shown.image.devicePixelRatio(), ratio);
+        EXPECT_EQ(region::selfCheck(shown.outline), region::Error::None) << ratio;
+        const QImage inside = insideOf(shown.outline, size);
+        long notOpaqueInside = 0, notClearOutside = 0, area = 0, awayFrom1x = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const int alpha = qAlpha(shown.image.pixel(x, y));
+                if (inside.pixelIndex(x, y) == 0) {
+                    notClearOutside += alpha != 0;
+                    continue;
+                }
+                ++area;
+                notOpaqueInside += alpha != 255;
+                awayFrom1x += inside1x
+                                  .pixelColor(static_cast<int>((x + 0.5) / ratio),
+                                              static_cast<int>((y + 0.5) / ratio))
+                                  .value() == 0;
+            }
+        EXPECT_EQ(notOpaqueInside, 0) << ratio;
+        EXPECT_EQ(notClearOutside, 0) << ratio;
+        // An edge moves by less than a pixel of the 1x outline: under a fiftieth of the area.
+        EXPECT_LT(awayFrom1x, area / 50) << ratio;
+    }
+    // At 2 the 2x drawing is the picture, pixel for pixel.
+    const DevicePicture atTwo = devicePicture(twice, outline2x, 2);
+    EXPECT_EQ(atTwo.outline, outline2x);
+    const QImage opaque = twice.convertToFormat(QImage::Format_RGB32);
+    long differing = 0;
+    for (const auto &r : outline2x)
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                differing += atTwo.image.pixel(x, y) != opaque.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The 2x picture is only for scaled screens: an unscaled start decodes none of it.
+TEST(ShapedImage, AnUnscaledScreenNeverReadsTheSharpPicture) {
+    QWidget form;
+    form.resize(395, 303);
+    auto *image = new TShapedImage(&form);
+    int reads = 0;
+    image->setSharpPicture([&] {
+        ++reads;
+        return TShapedImage::Sharp{};
+    });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.devicePixelRatioF(), 1);
+    image->repaint();
+    EXPECT_EQ(reads, 0);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/regionstream.h"
+#include "launcher/device_picture.h"
 #include "platform/picture.h"
 
 #include <QRegion>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -65,8 +67,20 @@ class TShapedImage : public ltkw::Picture {
     [[nodiscard]] std::vector<std::uint8_t> writeMask2() const;
     [[nodiscard]] ltkw::region::Error lastMaskError() const { return maskError_; }
 
+    // The picture drawn at twice the size, with its outline at that size. On a scaled screen the
+    // control shows the picture at the screen's own resolution from these, and gives the window
+    // the outline in its device pixels, instead of enlarging the picture and its outline pixel
+    // by pixel. They are read from `source` when a scaled screen first asks for them, so that an
+    // unscaled start decodes no large picture. A new picture drops them.
+    struct Sharp {
+        QImage twice;
+        std::vector<ltkw::Rect> outline;
+    };
+    void setSharpPicture(std::function<Sharp()> source);
+
   protected:
     void pictureChanged() override;
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -76,6 +90,8 @@ class TShapedImage : public ltkw::Picture {
   private:
     void adoptParent();
     void realign();
+    // Shows the sharp picture at the window's device pixel ratio, where that is not 1.
+    void followDevicePixels();
 
     std::unique_ptr<TRegionType> mask_ = std::make_unique<TRegionType>();
     ltkw::region::Error maskError_ = ltkw::region::Error::None;
@@ -83,4 +99,8 @@ class TShapedImage : public ltkw::Picture {
     bool draggable_ = true;
     bool handMove_ = false; // moving the window by hand: the window manager offers no move
     QPoint handMoveGrab_;
+    std::function<Sharp()> sharpSource_;
+    std::optional<Sharp> sharp_;
+    std::optional<DevicePicture> shown_; // the sharp picture at shownRatio_
+    qreal shownRatio_ = 1;
 };

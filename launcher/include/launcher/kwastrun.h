@@ -15,6 +15,10 @@ class TForm1 : public QWidget {
     // `startGame` opens "kwastgame.exe" through the desktop's shell unless a test gives another.
     explicit TForm1(GameStarter startGame = {}, QWidget *parent = nullptr);
 
+    // Another start while this splash shows: the splash comes to the front, as it is; the game
+    // is not started again.
+    void bringToFront();
+
   protected:
     void showEvent(QShowEvent *event) override;
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+
+struct sockaddr_un;
+
+// Where the launcher of one user on one display keeps its lock and listens: `runtimeDir` is the
+// user's own runtime folder, `platform` Qt's platform name and `display` that platform's display
+// (DISPLAY, WAYLAND_DISPLAY). An X display's screen number does not count: ":0" and ":0.0" are
+// one display.
+[[nodiscard]] QString launcherAddress(const QString &runtimeDir, const QString &platform,
+                                      const QString &display);
+
+// The user's runtime folder (XDG_RUNTIME_DIR); empty where there is none to be had.
+[[nodiscard]] QString runtimeFolder();
+
+// The display this process shows its windows on, as launcherAddress takes it.
+[[nodiscard]] QString currentDisplay(const QString &platform);
+
+// One launcher per user and display. The first start holds a lock beside its address and listens
+// there; a later start finds the lock taken and tells the first, which brings its splash to the
+// front. The lock is the kernel's (flock): it goes with the process however that ends, so a
+// launcher that crashed or was killed never keeps the next one from starting.
+class OneLauncher : public QObject {
+    Q_OBJECT
+  public:
+    enum class Start {
+        First, // this launcher holds the lock and listens: it shows the splash
+        Told,  // another launcher runs and was told of this start
+        Alone, // no lock could be made (no runtime folder): run as if no other launcher ran
+    };
+
+    // Takes the lock at `address` (an absolute path; any other gives Alone), or tells the launcher
+    // holding it, trying again for at most `bound` while the holder is not listening yet (or is
+    // just ending).
+    OneLauncher(const QString &address, std::chrono::milliseconds bound, QObject *parent = nullptr);
+    ~OneLauncher() override;
+
+    [[nodiscard]] Start start() const { return start_; }
+
+  signals:
+    // Another launcher was started while this one runs.
+    void anotherStarted();
+
+  private:
+    [[nodiscard]] bool listen(const sockaddr_un &where);
+
+    Start start_ = Start::Alone;
+    QByteArray path_; // of the socket; the lock lies beside it
+    int lockFd_ = -1;
+    int listenFd_ = -1;
+};

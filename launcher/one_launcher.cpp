@@ -1,0 +1,167 @@
+#include "launcher/one_launcher.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+QString launcherAddress(const QString &runtimeDir, const QString &platform,
+                        const QString &display) {
+    QString name = display;
+    if (platform == QLatin1String("xcb")) {
+        // host:display.screen: every screen of one display is that display.
+        const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+        const qsizetype dot = name.indexOf(QLatin1Char('.'), colon + 1);
+        if (colon >= 0 && dot > colon)
+            name.truncate(dot);
+    }
+    // A display may be named by a path (an X socket, a Wayland socket elsewhere).
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QString address = runtimeDir + QLatin1String("/letterkwast-") + platform;
+    if (!name.isEmpty())
+        address += QLatin1Char('-') + name;
+    return address;
+}
+
+QString runtimeFolder() {
+    if (const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR"); !dir.isEmpty())
+        return dir;
+    // No session gave one: a folder of this user's own in the temporary folder, which no one
+    // else may enter (one that is another's, or open to others, is not used).
+    const QByteArray dir = QFile::encodeName(QDir::tempPath()) + "/letterkwast-" +
+                           QByteArray::number(static_cast<qulonglong>(::getuid()));
+    ::mkdir(dir.constData(), 0700);
+    struct stat info {};
+    if (::lstat(dir.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+        return {};
+    return QFile::decodeName(dir);
+}
+
+QString currentDisplay(const QString &platform) {
+    if (platform == QLatin1String("xcb"))
+        return qEnvironmentVariable("DISPLAY");
+    if (platform == QLatin1String("wayland")) {
+        const QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+        return display.isEmpty() ? QStringLiteral("wayland-0") : display;
+    }
+    return {};
+}
+
+namespace {
+
+// The address as a socket address; false where it does not fit one.
+bool socketAddress(const QByteArray &path, sockaddr_un &out) {
+    out = {};
+    out.sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof out.sun_path)
+        return false;
+    std::memcpy(out.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    return true;
+}
+
+enum class Answer { Answered, Gone, Silent };
+
+// Tells the launcher listening at `where` of this start, and waits until `deadline` for its
+// answer: Gone when nobody listens there or the launcher ended before it answered (it was
+// ending as this one started), Silent when it lives but did not answer in time.
+Answer tell(const sockaddr_un &where, const QDeadlineTimer &deadline) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Answer::Gone;
+    Answer answer = Answer::Gone;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&where), sizeof where) == 0) {
+        pollfd wait{fd, POLLIN, 0};
+        int ready = 0;
+        do
+            ready =
+                ::poll(&wait, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+        while (ready < 0 && errno == EINTR);
+        char byte = 0;
+        answer = ready <= 0 ? Answer::Silent
+                            : (::read(fd, &byte, 1) == 1 ? Answer::Answered : Answer::Gone);
+    }
+    ::close(fd);
+    return answer;
+}
+
+} // namespace
+
+OneLauncher::OneLauncher(const QString &address, std::chrono::milliseconds bound, QObject *parent)
+    : QObject(parent), path_(QFile::encodeName(address)) {
+    sockaddr_un where{};
+    if (!address.startsWith(QLatin1Char('/')) || !socketAddress(path_, where))
+        return; // Alone
+    lockFd_ = ::open((path_ + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0)
+        return; // Alone
+    const QDeadlineTimer deadline(bound);
+    for (;;) {
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+            if (listen(where)) {
+                start_ = Start::First;
+                return;
+            }
+            // Nobody could reach this launcher: others may try to be the first themselves.
+            ::close(lockFd_);
+            lockFd_ = -1;
+            return; // Alone
+        }
+        const Answer answer = tell(where, deadline);
+        // A holder that lives but does not answer is a launcher running all the same: a second
+        // game is the worse fault.
+        if (answer != Answer::Gone || deadline.hasExpired()) {
+            start_ = Start::Told;
+            return;
+        }
+        QThread::msleep(50); // the holder is about to listen, or has just ended
+    }
+}
+
+OneLauncher::~OneLauncher() {
+    if (listenFd_ >= 0) {
+        // The socket goes while the lock is still held: no later first start loses its own.
+        ::unlink(path_.constData());
+        ::close(listenFd_);
+    }
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+}
+
+bool OneLauncher::listen(const sockaddr_un &where) {
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listenFd_ < 0)
+        return false;
+    // A socket left by a launcher that was killed: only the lock's holder comes here.
+    ::unlink(path_.constData());
+    if (::bind(listenFd_, reinterpret_cast<const sockaddr *>(&where), sizeof where) != 0 ||
+        ::listen(listenFd_, 8) != 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+        return false;
+    }
+    auto *notifier = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        for (int other; (other = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+            // The answer tells the other start that this launcher lives and takes over.
+            // One that gave up waiting has gone: no SIGPIPE for that.
+            [[maybe_unused]] const auto sent = ::send(other, "1", 1, MSG_NOSIGNAL);
+            ::close(other);
+            emit anotherStarted();
+        }
+    });
+    return true;
+}
