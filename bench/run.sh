@@ -67,10 +67,11 @@ fastest_ms() {
     echo "$best"
 }
 # The fastest of three in-process runs, with large pages as LTKW_LOG starts it: its milliseconds
-# in INPROC_MS and its peak MiB in INPROC_MIB. A run that fails ends the table with its message.
+# in INPROC_MS, the CPU milliseconds of the process meanwhile in INPROC_CPU and its peak MiB in
+# INPROC_MIB. A run that fails ends the table with its message.
 inproc() {
-    INPROC_MS='' INPROC_MIB=''
-    local out secs mib ms
+    INPROC_MS='' INPROC_MIB='' INPROC_CPU=''
+    local out secs mib cpu ms
     for _ in 1 2 3; do
         if ! out=$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
             "$bin/ltkw_logbook_bench" "$@" 2>"$data/inproc.err"); then
@@ -78,10 +79,11 @@ inproc() {
             cat "$data/inproc.err" >&2
             exit 1
         fi
-        read -r _ secs mib <<<"$out"
+        read -r _ secs mib cpu <<<"$out"
         ms=$(awk -v s="$secs" 'BEGIN { printf "%d", s * 1000 }')
         if [[ -z $INPROC_MS || $ms -lt $INPROC_MS ]]; then
             INPROC_MS=$ms INPROC_MIB=$mib
+            INPROC_CPU=$(awk -v s="$cpu" 'BEGIN { printf "%d", s * 1000 }')
         fi
     done
 }
@@ -124,9 +126,14 @@ small_load_ms=$INPROC_MS
 row "load and show a 200-line log, in process" "$small_load_ms ms" "16 ms (a frame)" "-" "-"
 
 inproc save "$data/Logboek/groot.log"
-save_ms=$INPROC_MS save_mib=$INPROC_MIB
+save_ms=$INPROC_MS save_mib=$INPROC_MIB save_cpu=$INPROC_CPU
 cp_ms=$(fastest_ms cp "$data/Logboek/groot.log" "$data/copy.log")
-row "save a 100 MB log again" "$save_ms ms, $save_mib MiB peak" "1000 ms" "cp: $cp_ms ms" "$(ratio "$save_ms" "$cp_ms")"
+# The durable floor: a copy that reaches the disk, as a save does before it replaces the file.
+dd_ms=$(fastest_ms dd if="$data/Logboek/groot.log" of="$data/copy.log" bs=1M conv=fdatasync)
+row "save a 100 MB log again, from the name given (it reaches the disk)" \
+    "$save_ms ms, $save_cpu ms CPU, $save_mib MiB peak" "5x cp, 2x dd" \
+    "cp: $cp_ms ms; dd conv=fdatasync: $dd_ms ms" \
+    "$(ratio "$save_ms" "$cp_ms") cp, $(ratio "$save_ms" "$dd_ms") dd"
 
 inproc list "$data/many"
 list_ms=$INPROC_MS list_mib=$INPROC_MIB
