@@ -173,12 +173,13 @@ row "list follows by polling a folder of $polled logs: CPU each second" "$poll_m
     "the same folder by inotify: $inotify_ms ms" "$(ratio "$poll_ms" "$inotify_ms")"
 
 inproc print "$data/Logboek/print.log"
-print_ms=$INPROC_MS print_mib=$INPROC_MIB
+print_ms=$INPROC_MS print_mib=$INPROC_MIB print_cpu=$INPROC_CPU
 job=$(find "$data/cups/spool" -maxdepth 1 -name 'd*-001' -printf '%T@ %p\n' | sort -n | tail -n1 |
     cut -d' ' -f2-)
 lp_ms=$(fastest_ms lp "$job")
 pages=$(pdfinfo "$job" | awk '/^Pages:/ { print $2 }')
-row "print 100,000 lines ($pages pages) into CUPS" "$print_ms ms, $print_mib MiB peak" "5000 ms, 300 MiB" "lp of its PDF: $lp_ms ms" "$(ratio "$print_ms" "$lp_ms")"
+row "print 100,000 lines ($pages pages) into CUPS" "$print_ms ms, $print_cpu ms CPU, $print_mib MiB peak" \
+    "2000 ms, 1700 ms CPU, 83 MiB" "lp of its PDF: $lp_ms ms" "$(ratio "$print_ms" "$lp_ms")"
 
 echo "Start-up..." >&2
 read -r _ empty_ms _ < <("$bin/ltkw_startup_bench" 10 "$data/start" 5 5 4a7a9c -- "$bin/ltkw_backdrop")

@@ -1,6 +1,7 @@
 #include "logbook/log_printer.h"
 
 #include "core/printlayout.h"
+#include "logbook/job_heap.h"
 #include "platform/error_report.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -94,6 +95,7 @@ void LogPrinter::print(const QString &fontFamily, const QString &header, const Q
         ~Done() { flag = false; }
     } done{busy_};
 
+    const JobHeap heap; // the engine's page buffers stay in the heap from one page to the next
     QPainter painter;
     if (!painter.begin(printer_.get()))
         throw LtkwError(QStringLiteral("Printer selected is not valid"));
