@@ -13,28 +13,60 @@
 #include <QTextLayout>
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <memory>
+#include <optional>
 
 namespace ltkw {
 namespace {
 
+// The few calls of libcups that asking a queue takes, resolved at the first print: linked into
+// the viewer, libcups and what it pulls in (TLS, Kerberos, Avahi) were mapped at every start,
+// a tenth of its start-up, for printing that most runs never do. Null where there is no libcups.
+struct Cups {
+    decltype(&cupsGetNamedDest) getNamedDest;
+    decltype(&cupsGetOption) getOption;
+    decltype(&cupsFreeDests) freeDests;
+};
+const Cups *cups() {
+    static const std::optional<Cups> loaded = []() -> std::optional<Cups> {
+        void *library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return std::nullopt;
+        const auto resolve = [library]<typename F>(F &function, const char *name) {
+            function = reinterpret_cast<F>(::dlsym(library, name));
+            return function != nullptr;
+        };
+        Cups c{};
+        if (!resolve(c.getNamedDest, "cupsGetNamedDest") ||
+            !resolve(c.getOption, "cupsGetOption") || !resolve(c.freeDests, "cupsFreeDests"))
+            return std::nullopt;
+        return c;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 // Asks the scheduler about the queue now. Qt's CUPS engine spools the job into a file and hands
 // it over only when the painter ends, and reports nothing when the queue refuses it then; so a
 // queue that refuses jobs, or a scheduler or queue gone since the printer was taken, must be
-// found before the job starts.
+// found before the job starts. Without libcups no queue can be asked, nor printed on.
 bool queueAcceptsJobs(const QString &printerName) {
+    const Cups *lib = cups();
+    if (lib == nullptr)
+        return false;
     const qsizetype slash = printerName.indexOf(QLatin1Char('/')); // "queue/instance"
     const QByteArray queue = (slash < 0 ? printerName : printerName.left(slash)).toLocal8Bit();
     const QByteArray instance = slash < 0 ? QByteArray() : printerName.mid(slash + 1).toLocal8Bit();
-    const std::unique_ptr<cups_dest_t, void (*)(cups_dest_t *)> dest(
-        cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
-                         instance.isEmpty() ? nullptr : instance.constData()),
-        [](cups_dest_t *d) { cupsFreeDests(1, d); });
+    const auto free = [lib](cups_dest_t *d) { lib->freeDests(1, d); };
+    const std::unique_ptr<cups_dest_t, decltype(free)> dest(
+        lib->getNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
+                          instance.isEmpty() ? nullptr : instance.constData()),
+        free);
     if (!dest)
         return false;
     const char *accepting =
-        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        lib->getOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     // A scheduler that does not say counts as accepting: the job then fails or prints as it
     // always did.
     return accepting == nullptr || qstrcmp(accepting, "false") != 0;
