@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -15,6 +16,8 @@
 #include <cups/cups.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -74,14 +77,68 @@ bool queueAcceptsJobs(const QString &printerName) {
 
 } // namespace
 
+namespace {
+
+// Which lines of the memo cannot wrap, known without laying them out: a line of printable ASCII
+// whose characters' advances, with a pixel to spare for each, fit the memo's text width. Laying
+// out every paragraph of a long log took a tenth of its print; lines that may wrap, or that
+// hold any other character, are laid out as the memo lays them out.
+class UnwrappedLines {
+  public:
+    explicit UnwrappedLines(const QPlainTextEdit &memo) {
+        const QTextDocument *doc = memo.document();
+        // The memo lays its paragraphs out at its viewport's width.
+        if (qobject_cast<QPlainTextDocumentLayout *>(doc->documentLayout()) == nullptr ||
+            memo.lineWrapMode() != QPlainTextEdit::WidgetWidth)
+            return;
+        room_ = memo.viewport()->width() - 2 * doc->documentMargin();
+        const QFontMetricsF metrics(doc->defaultFont());
+        for (char16_t c = kFirstPrintable; c <= kLastPrintable; ++c)
+            advance_[c - kFirstPrintable] = metrics.horizontalAdvance(QChar(c)) + 1;
+    }
+
+    [[nodiscard]] bool cannotWrap(QStringView line) const {
+        qreal width = kSpare;
+        for (const QChar c : line) {
+            const char16_t u = c.unicode();
+            if (u < kFirstPrintable || u > kLastPrintable)
+                return false;
+            width += advance_[u - kFirstPrintable];
+            if (width >= room_)
+                return false;
+        }
+        return true;
+    }
+
+  private:
+    static constexpr char16_t kFirstPrintable = u' ';
+    static constexpr char16_t kLastPrintable = u'~';
+    static constexpr qreal kSpare = 4;
+    qreal room_ = 0; // no room: every line is laid out
+    std::array<qreal, kLastPrintable - kFirstPrintable + 1> advance_{};
+};
+
+} // namespace
+
 QStringList memoLines(QPlainTextEdit &memo) {
     QStringList lines;
     QTextDocument *doc = memo.document();
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const UnwrappedLines unwrapped(memo);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
-        layout->blockBoundingRect(block); // lays the block out if the memo has not yet
         const QTextLayout *blockLayout = block.layout();
+        if (blockLayout == nullptr || blockLayout->lineCount() == 0) {
+            // Not laid out yet: a paragraph whose every line cannot wrap shows them as they are.
+            const QList<QStringView> parts = QStringView(text).split(QChar::LineSeparator);
+            if (std::all_of(parts.begin(), parts.end(),
+                            [&](QStringView part) { return unwrapped.cannotWrap(part); })) {
+                for (const QStringView part : parts)
+                    lines.append(part.toString());
+                continue;
+            }
+        }
+        layout->blockBoundingRect(block); // lays the block out if the memo has not yet
         const int count = blockLayout != nullptr ? blockLayout->lineCount() : 0;
         if (count == 0) {
             lines.append(text.left(static_cast<qsizetype>(print::kMaxLineLength)));
