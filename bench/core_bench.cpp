@@ -65,20 +65,28 @@ void ExamineLog(benchmark::State &state) {
 }
 BENCHMARK(ExamineLog)->Arg(100 << 20)->Unit(benchmark::kMillisecond);
 
-void EncodeWindows1252(benchmark::State &state) {
-    const std::string log = gameLog(static_cast<std::size_t>(state.range(0)), true);
-    ltkw::LogDecoder decoder(ltkw::LogEncoding::Windows1252, 64);
+// The memo's text, 64 lines to a paragraph, encoded for a save as one piece.
+void Encode(benchmark::State &state, bool windows1252) {
+    const ltkw::LogEncoding encoding =
+        windows1252 ? ltkw::LogEncoding::Windows1252 : ltkw::LogEncoding::Utf8;
+    const std::string log = gameLog(static_cast<std::size_t>(state.range(0)), windows1252);
+    ltkw::LogDecoder decoder(encoding, 64);
     const std::u16string units(decoder.decode(log));
-    const ltkw::LogEncoder encoder(ltkw::LogEncoding::Windows1252, true);
+    const ltkw::LogEncoder encoder(encoding, {});
     for (auto _ : state) {
         std::size_t written = 0;
-        encoder.encode([&](const auto &paragraph) { paragraph(units); },
+        encoder.encode([&](const auto &piece) { piece(units); },
                        [&](std::string_view piece) { written += piece.size(); });
         benchmark::DoNotOptimize(written);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
+
+void EncodeWindows1252(benchmark::State &state) { Encode(state, true); }
 BENCHMARK(EncodeWindows1252)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void EncodeUtf8(benchmark::State &state) { Encode(state, false); }
+BENCHMARK(EncodeUtf8)->Arg(100 << 20)->Unit(benchmark::kMillisecond);
 
 void ReadSplashOutline(benchmark::State &state) {
     // An ellipse-and-figure outline of the splash's size and complexity.

@@ -7,7 +7,9 @@
 //   ltkw_logbook_bench find FILE     open FILE, then find in it with the find bar
 //   ltkw_logbook_bench follow FOLDER list FOLDER, then follow it as logs come and go
 //   ltkw_logbook_bench poll FOLDER   make 1,000 logs in FOLDER, then follow it by polling
-// Prints: "<what> <seconds> <peak resident MiB>"; find and follow print a line per figure.
+// Prints: "<what> <seconds> <peak resident MiB> <CPU seconds>"; find and follow print a line per
+// figure. With LTKW_PERF_CTL naming perf's control fifo (perf record or perf stat with
+// --control=fifo:PATH -D -1), perf counts the measured part of load, save and print alone.
 
 #include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
@@ -29,8 +31,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -49,15 +53,50 @@ TFileListBox *fileList(const TLog1 &window) {
 }
 QPlainTextEdit *memo(const TLog1 &window) { return control<QPlainTextEdit>(window, "Memo1"); }
 
+// Tells perf, where it listens, to count from here ("enable") or no longer ("disable").
+void perfControl(const char *command) {
+    static FILE *fifo = [] {
+        const char *path = std::getenv("LTKW_PERF_CTL");
+        return path != nullptr ? std::fopen(path, "w") : nullptr;
+    }();
+    if (fifo != nullptr) {
+        std::fprintf(fifo, "%s\n", command);
+        std::fflush(fifo);
+    }
+}
+
 double peakMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void report(const char *what, const QElapsedTimer &timer) {
-    std::printf("%s %.3f %.0f\n", what, static_cast<double>(timer.nsecsElapsed()) / 1e9, peakMiB());
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
+
+// The measured part of a run: its time, and the CPU the whole process spends meanwhile.
+class Measured {
+  public:
+    Measured() {
+        perfControl("enable");
+        cpuBefore_ = cpuMs();
+        timer_.start();
+    }
+    void report(const char *what) const {
+        const double seconds = static_cast<double>(timer_.nsecsElapsed()) / 1e9;
+        const double cpu = (cpuMs() - cpuBefore_) / 1e3;
+        perfControl("disable");
+        std::printf("%s %.3f %.0f %.3f\n", what, seconds, peakMiB(), cpu);
+    }
+
+  private:
+    QElapsedTimer timer_;
+    double cpuBefore_ = 0;
+};
 
 // A window whose log folder is FILE's folder, with FILE selected and shown.
 void openLog(TLog1 &window, const QString &file) {
@@ -72,13 +111,6 @@ void openLog(TLog1 &window, const QString &file) {
 }
 
 double ms(const QElapsedTimer &timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
-
-double cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
 
 // Runs the event loop until `signal` of `sender` comes; meanwhile notes the longest time the
 // loop was held, from one turn of a zero timer to the next.
@@ -319,7 +351,6 @@ int main(int argc, char **argv) {
     }
     const QString what = QString::fromLocal8Bit(argv[1]);
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-    QElapsedTimer timer;
 
     if (what == QLatin1String("follow"))
         return follow(path);
@@ -335,9 +366,9 @@ int main(int argc, char **argv) {
     }
     if (what == QLatin1String("list")) {
         TFileListBox list;
-        timer.start();
+        const Measured measured;
         list.setDirectory(QFile::encodeName(path));
-        report("list", timer);
+        measured.report("list");
         std::printf("entries %d\n", list.count());
         return 0;
     }
@@ -354,23 +385,31 @@ int main(int argc, char **argv) {
     window.show();
     QCoreApplication::processEvents();
 
-    timer.start();
+    std::optional<Measured> loading;
+    if (what == QLatin1String("load"))
+        loading.emplace();
     openLog(window, path);
     QCoreApplication::processEvents();
     memo(window)->viewport()->repaint();
-    if (what == QLatin1String("load")) {
-        report("load", timer);
+    if (loading) {
+        loading->report("load");
         return 0;
     }
     if (what == QLatin1String("save")) {
         const QString copy = path + QStringLiteral(".copy");
+        // From the name given in the dialog, as a user waits after pressing its button.
+        std::optional<Measured> saving;
         ltkw::setDialogRunner([&](QDialog &dialog) {
             static_cast<QFileDialog &>(dialog).selectFile(copy);
+            saving.emplace();
             return int(QDialog::Accepted);
         });
-        timer.start();
         QMetaObject::invokeMethod(&window, "opnieuw_opslaanClick");
-        report("save", timer);
+        if (!saving) {
+            std::fprintf(stderr, "the save dialog did not run\n");
+            return 1;
+        }
+        saving->report("save");
         QFile::remove(copy);
         return 0;
     }
@@ -379,9 +418,9 @@ int main(int argc, char **argv) {
     if (what == QLatin1String("append"))
         return followAppend(window, path);
     if (what == QLatin1String("print")) {
-        timer.start();
+        const Measured measured;
         QMetaObject::invokeMethod(&window, "afdrukkenClick");
-        report("print", timer);
+        measured.report("print");
         return 0;
     }
     std::fprintf(stderr, "unknown measurement %s\n", argv[1]);

@@ -68,10 +68,11 @@ fastest_ms() {
     echo "$best"
 }
 # The fastest of three in-process runs, with large pages as LTKW_LOG starts it: its milliseconds
-# in INPROC_MS and its peak MiB in INPROC_MIB. A run that fails ends the table with its message.
+# in INPROC_MS, the CPU milliseconds of the process meanwhile in INPROC_CPU and its peak MiB in
+# INPROC_MIB. A run that fails ends the table with its message.
 inproc() {
-    INPROC_MS='' INPROC_MIB=''
-    local out secs mib ms
+    INPROC_MS='' INPROC_MIB='' INPROC_CPU=''
+    local out secs mib cpu ms
     for _ in 1 2 3; do
         if ! out=$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
             "$bin/ltkw_logbook_bench" "$@" 2>"$data/inproc.err"); then
@@ -79,10 +80,11 @@ inproc() {
             cat "$data/inproc.err" >&2
             exit 1
         fi
-        read -r _ secs mib <<<"$out"
+        read -r _ secs mib cpu <<<"$out"
         ms=$(awk -v s="$secs" 'BEGIN { printf "%d", s * 1000 }')
         if [[ -z $INPROC_MS || $ms -lt $INPROC_MS ]]; then
             INPROC_MS=$ms INPROC_MIB=$mib
+            INPROC_CPU=$(awk -v s="$cpu" 'BEGIN { printf "%d", s * 1000 }')
         fi
     done
 }
@@ -125,9 +127,14 @@ small_load_ms=$INPROC_MS
 row "load and show a 200-line log, in process" "$small_load_ms ms" "16 ms (a frame)" "-" "-"
 
 inproc save "$data/Logboek/groot.log"
-save_ms=$INPROC_MS save_mib=$INPROC_MIB
+save_ms=$INPROC_MS save_mib=$INPROC_MIB save_cpu=$INPROC_CPU
 cp_ms=$(fastest_ms cp "$data/Logboek/groot.log" "$data/copy.log")
-row "save a 100 MB log again" "$save_ms ms, $save_mib MiB peak" "1000 ms" "cp: $cp_ms ms" "$(ratio "$save_ms" "$cp_ms")"
+# The durable floor: a copy that reaches the disk, as a save does before it replaces the file.
+dd_ms=$(fastest_ms dd if="$data/Logboek/groot.log" of="$data/copy.log" bs=1M conv=fdatasync)
+row "save a 100 MB log again, from the name given (it reaches the disk)" \
+    "$save_ms ms, $save_cpu ms CPU, $save_mib MiB peak" "5x cp, 2x dd" \
+    "cp: $cp_ms ms; dd conv=fdatasync: $dd_ms ms" \
+    "$(ratio "$save_ms" "$cp_ms") cp, $(ratio "$save_ms" "$dd_ms") dd"
 
 inproc list "$data/many"
 list_ms=$INPROC_MS list_mib=$INPROC_MIB
@@ -167,12 +174,13 @@ row "list follows by polling a folder of $polled logs: CPU each second" "$poll_m
     "the same folder by inotify: $inotify_ms ms" "$(ratio "$poll_ms" "$inotify_ms")"
 
 inproc print "$data/Logboek/print.log"
-print_ms=$INPROC_MS print_mib=$INPROC_MIB
+print_ms=$INPROC_MS print_mib=$INPROC_MIB print_cpu=$INPROC_CPU
 job=$(find "$data/cups/spool" -maxdepth 1 -name 'd*-001' -printf '%T@ %p\n' | sort -n | tail -n1 |
     cut -d' ' -f2-)
 lp_ms=$(fastest_ms lp "$job")
 pages=$(pdfinfo "$job" | awk '/^Pages:/ { print $2 }')
-row "print 100,000 lines ($pages pages) into CUPS" "$print_ms ms, $print_mib MiB peak" "5000 ms, 300 MiB" "lp of its PDF: $lp_ms ms" "$(ratio "$print_ms" "$lp_ms")"
+row "print 100,000 lines ($pages pages) into CUPS" "$print_ms ms, $print_cpu ms CPU, $print_mib MiB peak" \
+    "2000 ms, 1700 ms CPU, 83 MiB" "lp of its PDF: $lp_ms ms" "$(ratio "$print_ms" "$lp_ms")"
 
 echo "Deleting across file systems..." >&2
 # A log on a file system without a trash of its own (a tmpfs) is copied into the home trash on
@@ -219,9 +227,10 @@ else
 fi
 
 echo "Start-up..." >&2
-read -r _ empty_ms _ < <("$bin/ltkw_startup_bench" 10 "$data/start" 5 5 4a7a9c -- "$bin/ltkw_backdrop")
-read -r _ viewer_ms _ < <("$bin/ltkw_startup_bench" 10 "$data/start" 560 250 ffcd78 -- "$bin/LTKW_LOG")
-row "viewer: start to first painted window (median of 10)" "$viewer_ms ms" "300 ms" "empty Qt window: $empty_ms ms" "$(ratio "$viewer_ms" "$empty_ms")"
+read -r _ empty_ms _ empty_cpu < <("$bin/ltkw_startup_bench" 10 "$data/start" 5 5 4a7a9c -- "$bin/ltkw_backdrop")
+read -r _ viewer_ms _ viewer_cpu < <("$bin/ltkw_startup_bench" 10 "$data/start" 560 250 ffcd78 -- "$bin/LTKW_LOG")
+row "viewer: start to first painted window (median of 10)" "$viewer_ms ms, $viewer_cpu ms CPU" "300 ms, 1.3x the empty window's CPU" \
+    "empty Qt window: $empty_ms ms, $empty_cpu ms CPU" "$(ratio "$viewer_cpu" "$empty_cpu") CPU"
 splash=$(convert assets/launcher/splash.png -crop 1x1+70+130 -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p')
 launch=$("$bin/ltkw_startup_bench" 10 "$data/start" $((442 + 70)) $((360 + 130)) "$splash" --game "$data/start/game-started" -- "$bin/Letterkwast")
 splash_ms=$(awk '/^paint/ { print $2 }' <<<"$launch")

@@ -2,7 +2,9 @@
 // the start, when the pixel at X,Y first shows the colour RRGGBB (the window is painted) and,
 // with --game FILE, when FILE appears (the game was started).
 // Usage: ltkw_startup_bench RUNS DIR X Y RRGGBB [--game FILE] -- PROGRAM
-// Prints: "paint <median ms> <min ms>" and, with --game, "game <median ms> <min ms>".
+// Prints: "paint <median ms> <min ms> <median CPU ms>", the CPU being what the program's
+// process had spent when its window showed painted, and, with --game,
+// "game <median ms> <min ms>".
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,9 +27,25 @@ QRgb pixelAt(QScreen *screen, int x, int y) {
     return screen->grabWindow(0, x, y, 1, 1).toImage().pixel(0, 0) & 0xFFFFFFu;
 }
 
-void summary(const char *what, std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    std::printf("%s %.1f %.1f\n", what, ms[ms.size() / 2], ms.front());
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void summary(const char *what, const std::vector<double> &ms) {
+    std::printf("%s %.1f %.1f", what, median(ms), *std::min_element(ms.begin(), ms.end()));
+}
+
+// Milliseconds on a CPU of every thread of the process so far, from the scheduler's own count.
+double cpuMs(qint64 pid) {
+    double ns = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            ns += stat.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
 }
 
 } // namespace
@@ -49,7 +67,7 @@ int main(int argc, char **argv) {
     const QString program = QFileInfo(args[split + 1]).absoluteFilePath();
     QScreen *screen = QGuiApplication::primaryScreen();
 
-    std::vector<double> paint, started;
+    std::vector<double> paint, started, cpu;
     for (int run = 0; run < runs; ++run) {
         if (!game.isEmpty())
             QFile::remove(game);
@@ -69,6 +87,7 @@ int main(int argc, char **argv) {
                 break;
         }
         paint.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpuMs(process.processId()));
         while (!game.isEmpty() && gameAt < 0 && timer.elapsed() < 10000) {
             if (QFile::exists(game))
                 gameAt = static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -79,7 +98,10 @@ int main(int argc, char **argv) {
         process.waitForFinished();
     }
     summary("paint", paint);
-    if (!game.isEmpty())
+    std::printf(" %.1f\n", median(cpu));
+    if (!game.isEmpty()) {
         summary("game", started);
+        std::printf("\n");
+    }
     return 0;
 }

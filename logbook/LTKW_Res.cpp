@@ -100,7 +100,8 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Log1"));
     setWindowTitle(QStringLiteral("Letterkwast Kiem - Logboek"));
     setFont(ltkw::arial(10, true));
-    setWindowIcon(QIcon(QStringLiteral(":/logbook/icon.png")));
+    // From a picture decoded here: an icon given a path asks every image format plugin about it.
+    setWindowIcon(QIcon(ltkw::loadPicture(QStringLiteral(":/logbook/icon.png"))));
 
     createScrolledClient();
     createHeader();

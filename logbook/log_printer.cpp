@@ -1,10 +1,12 @@
 #include "logbook/log_printer.h"
 
 #include "core/printlayout.h"
+#include "logbook/job_heap.h"
 #include "platform/error_report.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -12,28 +14,62 @@
 #include <QTextLayout>
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
 
 namespace ltkw {
 namespace {
 
+// The few calls of libcups that asking a queue takes, resolved at the first print: linked into
+// the viewer, libcups and what it pulls in (TLS, Kerberos, Avahi) were mapped at every start,
+// a tenth of its start-up, for printing that most runs never do. Null where there is no libcups.
+struct Cups {
+    decltype(&cupsGetNamedDest) getNamedDest;
+    decltype(&cupsGetOption) getOption;
+    decltype(&cupsFreeDests) freeDests;
+};
+const Cups *cups() {
+    static const std::optional<Cups> loaded = []() -> std::optional<Cups> {
+        void *library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return std::nullopt;
+        const auto resolve = [library]<typename F>(F &function, const char *name) {
+            function = reinterpret_cast<F>(::dlsym(library, name));
+            return function != nullptr;
+        };
+        Cups c{};
+        if (!resolve(c.getNamedDest, "cupsGetNamedDest") ||
+            !resolve(c.getOption, "cupsGetOption") || !resolve(c.freeDests, "cupsFreeDests"))
+            return std::nullopt;
+        return c;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 // Asks the scheduler about the queue now. Qt's CUPS engine spools the job into a file and hands
 // it over only when the painter ends, and reports nothing when the queue refuses it then; so a
 // queue that refuses jobs, or a scheduler or queue gone since the printer was taken, must be
-// found before the job starts.
+// found before the job starts. Without libcups no queue can be asked, nor printed on.
 bool queueAcceptsJobs(const QString &printerName) {
+    const Cups *lib = cups();
+    if (lib == nullptr)
+        return false;
     const qsizetype slash = printerName.indexOf(QLatin1Char('/')); // "queue/instance"
     const QByteArray queue = (slash < 0 ? printerName : printerName.left(slash)).toLocal8Bit();
     const QByteArray instance = slash < 0 ? QByteArray() : printerName.mid(slash + 1).toLocal8Bit();
-    const std::unique_ptr<cups_dest_t, void (*)(cups_dest_t *)> dest(
-        cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
-                         instance.isEmpty() ? nullptr : instance.constData()),
-        [](cups_dest_t *d) { cupsFreeDests(1, d); });
+    const auto free = [lib](cups_dest_t *d) { lib->freeDests(1, d); };
+    const std::unique_ptr<cups_dest_t, decltype(free)> dest(
+        lib->getNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
+                          instance.isEmpty() ? nullptr : instance.constData()),
+        free);
     if (!dest)
         return false;
     const char *accepting =
-        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        lib->getOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     // A scheduler that does not say counts as accepting: the job then fails or prints as it
     // always did.
     return accepting == nullptr || qstrcmp(accepting, "false") != 0;
@@ -41,14 +77,68 @@ bool queueAcceptsJobs(const QString &printerName) {
 
 } // namespace
 
+namespace {
+
+// Which lines of the memo cannot wrap, known without laying them out: a line of printable ASCII
+// whose characters' advances, with a pixel to spare for each, fit the memo's text width. Laying
+// out every paragraph of a long log took a tenth of its print; lines that may wrap, or that
+// hold any other character, are laid out as the memo lays them out.
+class UnwrappedLines {
+  public:
+    explicit UnwrappedLines(const QPlainTextEdit &memo) {
+        const QTextDocument *doc = memo.document();
+        // The memo lays its paragraphs out at its viewport's width.
+        if (qobject_cast<QPlainTextDocumentLayout *>(doc->documentLayout()) == nullptr ||
+            memo.lineWrapMode() != QPlainTextEdit::WidgetWidth)
+            return;
+        room_ = memo.viewport()->width() - 2 * doc->documentMargin();
+        const QFontMetricsF metrics(doc->defaultFont());
+        for (char16_t c = kFirstPrintable; c <= kLastPrintable; ++c)
+            advance_[c - kFirstPrintable] = metrics.horizontalAdvance(QChar(c)) + 1;
+    }
+
+    [[nodiscard]] bool cannotWrap(QStringView line) const {
+        qreal width = kSpare;
+        for (const QChar c : line) {
+            const char16_t u = c.unicode();
+            if (u < kFirstPrintable || u > kLastPrintable)
+                return false;
+            width += advance_[u - kFirstPrintable];
+            if (width >= room_)
+                return false;
+        }
+        return true;
+    }
+
+  private:
+    static constexpr char16_t kFirstPrintable = u' ';
+    static constexpr char16_t kLastPrintable = u'~';
+    static constexpr qreal kSpare = 4;
+    qreal room_ = 0; // no room: every line is laid out
+    std::array<qreal, kLastPrintable - kFirstPrintable + 1> advance_{};
+};
+
+} // namespace
+
 QStringList memoLines(QPlainTextEdit &memo) {
     QStringList lines;
     QTextDocument *doc = memo.document();
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const UnwrappedLines unwrapped(memo);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
-        layout->blockBoundingRect(block); // lays the block out if the memo has not yet
         const QTextLayout *blockLayout = block.layout();
+        if (blockLayout == nullptr || blockLayout->lineCount() == 0) {
+            // Not laid out yet: a paragraph whose every line cannot wrap shows them as they are.
+            const QList<QStringView> parts = QStringView(text).split(QChar::LineSeparator);
+            if (std::all_of(parts.begin(), parts.end(),
+                            [&](QStringView part) { return unwrapped.cannotWrap(part); })) {
+                for (const QStringView part : parts)
+                    lines.append(part.toString());
+                continue;
+            }
+        }
+        layout->blockBoundingRect(block); // lays the block out if the memo has not yet
         const int count = blockLayout != nullptr ? blockLayout->lineCount() : 0;
         if (count == 0) {
             lines.append(text.left(static_cast<qsizetype>(print::kMaxLineLength)));
@@ -94,6 +184,7 @@ void LogPrinter::print(const QString &fontFamily, const QString &header, const Q
         ~Done() { flag = false; }
     } done{busy_};
 
+    const JobHeap heap; // the engine's page buffers stay in the heap from one page to the next
     QPainter painter;
     if (!painter.begin(printer_.get()))
         throw LtkwError(QStringLiteral("Printer selected is not valid"));

@@ -17,8 +17,10 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 
 namespace ltkw {
 namespace {
@@ -292,16 +294,31 @@ void Memo::clearLog() {
 bool Memo::holdsText() const { return !document()->isEmpty(); }
 
 void Memo::encode(const std::function<void(std::string_view)> &sink) const {
-    const QTextDocument *doc = document();
+    // The stand-ins that the document may hold, each written as the character it stands for.
+    static const auto standIns = [] {
+        std::array<LogEncoder::StandIn, std::size(kMarks)> s{};
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = {kMarks[i].standIn, kMarks[i].character};
+        return s;
+    }();
+    QTextDocument *doc = document();
     const LogFacts facts = loaded_.value_or(LogFacts{});
-    // Line separators in the memo stand for line breaks, unless the log itself held them.
-    const LogEncoder encoder(facts.encoding, !facts.holdsLineSeparator);
-    const bool marks = mayHoldMarks();
+    // Line separators in the memo stand for line breaks, unless the log itself held them; the
+    // paragraph separators handed over between blocks are the document's paragraph breaks.
+    const LogEncoder encoder(
+        facts.encoding, {.lineSeparators = !facts.holdsLineSeparator, .paragraphSeparators = true},
+        mayHoldMarks() ? std::span<const LogEncoder::StandIn>(standIns)
+                       : std::span<const LogEncoder::StandIn>());
     encoder.encode(
-        [doc, marks](const auto &paragraph) {
+        [doc](const auto &piece) {
+            // Block by block, each character copied once: a cursor's selection copies twice, and
+            // the whole text at once would double the memory that a large log takes.
+            static constexpr char16_t kBreak = kParagraphSeparator;
             for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-                const QString text = logText(block, marks);
-                paragraph(utf16View(text));
+                if (block != doc->begin())
+                    piece(std::u16string_view(&kBreak, 1));
+                const QString text = block.text();
+                piece(utf16View(text));
             }
         },
         sink);

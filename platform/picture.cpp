@@ -4,21 +4,39 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 namespace ltkw {
+
+namespace {
+
+// A PNG named as one is read as one: left to guess, the image reader loads every image format
+// plugin there is to ask it, which cost a start-up several milliseconds.
+QPixmap readPicture(const QString &path) {
+    QImageReader reader(path);
+    if (path.endsWith(QLatin1String(".png"))) {
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    }
+    return QPixmap::fromImage(reader.read());
+}
+
+} // namespace
 
 QPixmap loadPicture(const QString &path) {
     if (qApp != nullptr && qApp->devicePixelRatio() > 1 && path.endsWith(QLatin1String(".png"))) {
         QString sharp = path;
         sharp.insert(sharp.size() - 4, QLatin1String("@2x"));
-        QPixmap pixmap;
-        if (QFile::exists(sharp) && pixmap.load(sharp)) {
-            pixmap.setDevicePixelRatio(2);
-            return pixmap;
+        if (QFile::exists(sharp)) {
+            QPixmap pixmap = readPicture(sharp);
+            if (!pixmap.isNull()) {
+                pixmap.setDevicePixelRatio(2);
+                return pixmap;
+            }
         }
     }
-    return QPixmap(path);
+    return readPicture(path);
 }
 
 Picture::Picture(QWidget *parent) : QWidget(parent) {}

@@ -94,8 +94,8 @@ inline EncodedLog encodeLog(std::string_view text, LogEncoding preferred) {
     }
     EncodedLog out;
     out.bytes.reserve(text.size() + text.size() / 32);
-    const LogEncoder encoder(preferred, true);
-    out.encoding = encoder.encode([&](const auto &paragraph) { paragraph(units); },
+    const LogEncoder encoder(preferred, {});
+    out.encoding = encoder.encode([&](const auto &piece) { piece(units); },
                                   [&](std::string_view piece) { out.bytes.append(piece); });
     return out;
 }

@@ -5,7 +5,11 @@
 #include "core/utf8.h"
 #include "whole_log.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -322,6 +326,148 @@ TEST(Facts, AgreeWithAPlainReadingWhereverTheSlicesFall) {
             EXPECT_EQ(sliced.facts().fingerprint, whole.fingerprint) << sliceBytes;
             EXPECT_EQ(sliced.facts().longestUnbrokenRun, longest) << sliceBytes;
             EXPECT_EQ(sliced.facts().encoding, whole.encoding) << sliceBytes;
+        }
+    }
+}
+
+// The encoder as the memo drives it: the text in pieces cut anywhere, its paragraph breaks and
+// its stand-ins. Every case gives the same bytes whole, cut in two at every unit and one unit to
+// a piece: a pair of surrogates cut in two is still one character.
+TEST(Encode, PiecesCutAnywhereGiveTheSameBytes) {
+    using Breaks = ltkw::LogEncoder::Breaks;
+    const ltkw::LogEncoder::StandIn standIns[] = {{u'\xDC00', u'\u2029'}, {u'\xDC01', u'\uFDD0'}};
+    struct Case {
+        const char *name;
+        std::u16string text;
+        Breaks breaks;
+        LogEncoding preferred;
+        std::string bytes;
+        LogEncoding encoding;
+    };
+    const Breaks document{.lineSeparators = true, .paragraphSeparators = true};
+    const Breaks heldSeparators{.lineSeparators = false, .paragraphSeparators = true};
+    const Case cases[] = {
+        {"pair",
+         u"a\xD83D\xDE00"
+         u"b",
+         document, LogEncoding::Utf8,
+         "a\xF0\x9F\x98\x80"
+         "b",
+         LogEncoding::Utf8},
+        {"breaks", u"a\nb\u2028c\u2029d", document, LogEncoding::Utf8, "a\r\nb\r\nc\r\nd",
+         LogEncoding::Utf8},
+        {"separators_held", u"a\u2028b\u2029c", heldSeparators, LogEncoding::Utf8,
+         "a\xE2\x80\xA8"
+         "b\r\nc",
+         LogEncoding::Utf8},
+        {"paragraph_separator_as_text", u"a\u2029b", Breaks{}, LogEncoding::Utf8,
+         "a\xE2\x80\xA9"
+         "b",
+         LogEncoding::Utf8},
+        {"stand_ins", u"\xDC00x\xDC01", document, LogEncoding::Utf8, "\xE2\x80\xA9x\xEF\xB7\x90",
+         LogEncoding::Utf8},
+        {"low_half_of_a_pair_is_no_stand_in", u"\xD800\xDC00", document, LogEncoding::Utf8,
+         "\xF0\x90\x80\x80", LogEncoding::Utf8},
+        {"lone_surrogates", u"\xDC02 \xD83D \xD83D", document, LogEncoding::Utf8,
+         "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD", LogEncoding::Utf8},
+        {"windows_1252", u"caf\u00e9\u2029\u20ac\nx", document, LogEncoding::Windows1252,
+         "caf\xE9\r\n\x80\r\nx", LogEncoding::Windows1252},
+        {"stand_in_is_no_windows_1252", u"caf\u00e9\xDC00", document, LogEncoding::Windows1252,
+         "caf\xC3\xA9\xE2\x80\xA9", LogEncoding::Utf8},
+        {"ascii_runs_around_breaks", u"0123456789abcdef\n0123456789abcde\u00e9xyz", document,
+         LogEncoding::Utf8, "0123456789abcdef\r\n0123456789abcde\xC3\xA9xyz", LogEncoding::Utf8},
+    };
+    for (const Case &c : cases) {
+        const ltkw::LogEncoder encoder(c.preferred, c.breaks, standIns);
+        const auto encode = [&](const std::vector<std::u16string_view> &pieces) {
+            std::string out;
+            const LogEncoding encoding = encoder.encode(
+                [&](const auto &piece) {
+                    for (const auto p : pieces)
+                        piece(p);
+                },
+                [&](std::string_view bytes) { out.append(bytes); });
+            EXPECT_EQ(encoding, c.encoding) << c.name;
+            return out;
+        };
+        const std::u16string_view text = c.text;
+        EXPECT_EQ(encode({text}), c.bytes) << c.name;
+        for (std::size_t cut = 0; cut <= text.size(); ++cut)
+            EXPECT_EQ(encode({text.substr(0, cut), text.substr(cut)}), c.bytes)
+                << c.name << " cut at " << cut;
+        std::vector<std::u16string_view> units;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            units.push_back(text.substr(i, 1));
+        EXPECT_EQ(encode(units), c.bytes) << c.name << " one unit to a piece";
+    }
+}
+
+// Long texts of every kind of unit, in pieces of any length, keep every character: the bytes
+// are those of a plain encoder written out here, whatever the text makes of the buffer (three
+// bytes for each unit at worst), and reach the sink in pieces of the size the encoder states.
+TEST(Encode, LongTextsKeepEveryCharacter) {
+    const std::u16string alphabet[] = {u"a",      u"Z",      u"\n",          u"\u2028",
+                                       u"\u2029", u"\u00e9", u"\u20ac",      u"\xDC00",
+                                       u"\xDC05", u"\xD83D", u"\xD83D\xDE00"};
+    const ltkw::LogEncoder::StandIn standIns[] = {{u'\xDC00', u'\u2029'}};
+    // What the encoder must write, one unit at a time.
+    const auto expected = [&](std::u16string_view text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i];
+            if (u == u'\n' || u == u'\u2028' || u == u'\u2029') {
+                out += "\r\n";
+            } else if (ltkw::isHighSurrogate(u) && i + 1 < text.size() &&
+                       ltkw::isLowSurrogate(text[i + 1])) {
+                ltkw::test::appendUtf8(out, ltkw::fromSurrogates(u, text[++i]));
+            } else if (u == u'\xDC00') {
+                ltkw::test::appendUtf8(out, 0x2029);
+            } else {
+                ltkw::test::appendUtf8(out, ltkw::isSurrogate(u) ? 0xFFFD : u);
+            }
+        }
+        return out;
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    const ltkw::LogEncoder encoder(LogEncoding::Utf8,
+                                   {.lineSeparators = true, .paragraphSeparators = true}, standIns);
+    // Mostly ASCII, mostly three-byte characters, and a mix of everything.
+    const std::pair<std::size_t, std::uint32_t> kinds[] = {{0, 3}, {5, 2}, {0, 11}};
+    for (const auto &[first, count] : kinds) {
+        std::u16string text;
+        while (text.size() < (std::size_t{3} << 20) / 2)
+            text += alphabet[first + next(count)];
+        std::vector<std::u16string_view> pieces;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t length = std::min<std::size_t>(text.size() - at, 1 + next(100000));
+            pieces.push_back(std::u16string_view(text).substr(at, length));
+            at += length;
+        }
+        std::string out;
+        std::vector<std::size_t> handed;
+        encoder.encode(
+            [&](const auto &piece) {
+                for (const auto p : pieces)
+                    piece(p);
+            },
+            [&](std::string_view bytes) {
+                handed.push_back(bytes.size());
+                out.append(bytes);
+            });
+        // Where they part, rather than megabytes of both.
+        const std::string want = expected(text);
+        const auto parted = std::mismatch(out.begin(), out.end(), want.begin(), want.end());
+        ASSERT_TRUE(out == want) << "alphabet from " << first << ": " << out.size() << " bytes for "
+                                 << want.size() << ", the first difference at byte "
+                                 << parted.first - out.begin();
+        ASSERT_FALSE(handed.empty());
+        for (std::size_t i = 0; i + 1 < handed.size(); ++i) {
+            EXPECT_GE(handed[i], ltkw::LogEncoder::kPieceBytes);
+            EXPECT_LE(handed[i], 2 * ltkw::LogEncoder::kPieceBytes);
         }
     }
 }

@@ -12,6 +12,9 @@ for i in $(seq 0 46); do printf 'regel %d van het logboek\r\n' "$i"; done > "$WO
 } > "$WORK/Logboek/b-breed.log"
 
 require "the viewer starts" start_program "$BIN/LTKW_LOG" 'Letterkwast Kiem - Logboek'
+# libcups and what it pulls in are loaded at the first print, not at every start.
+cups_mapped() { grep -q '/libcups\.so' "/proc/$APP_PID/maps"; }
+check "the viewer starts without libcups" bash -c "! grep -q '/libcups\.so' /proc/$APP_PID/maps"
 
 # Prints the log in list row $1 and leaves the path of the job's document in $job.
 print_row() {
@@ -35,6 +38,7 @@ first_word_y() { words "$1" "$2" | awk -v w="$3" '$3 == w { print $2; exit }'; }
 near() { awk -v a="$1" -v b="$2" -v t="${3:-0.6}" 'BEGIN { d = a - b; exit !(d < t && d > -t) }'; }
 
 print_row 0
+check "libcups is loaded once the viewer prints" cups_mapped
 check "the 47-line log is a PDF" bash -c "head -c 5 '$job' | grep -q '%PDF-'"
 check "46 + 1 lines: two pages, none empty" test "$(pdfinfo "$job" | awk '/^Pages:/ {print $2}')" = 2
 header=$(pdftotext -f 1 -l 1 -layout "$job" - | head -n 3 | tr -s ' ' | sed 's/^ //')

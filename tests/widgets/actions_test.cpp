@@ -5,6 +5,7 @@
 #include "platform/image_button.h"
 #include "viewer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -14,6 +15,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -353,6 +356,34 @@ TEST(Print, NoDefaultPrinterIsSaid) {
     v.click("afdrukken");
     EXPECT_EQ(answers.errorTexts(), QStringList{"There is no default printer currently selected."});
     EXPECT_EQ(button(*v.w, "afdrukken")->pos(), QPoint(370, 413));
+}
+
+// Lines that the memo has not laid out yet print as it would lay them out: a log whose runs of
+// lines (a paragraph's worth each) take one letter, wide or narrow, or spaces, at lengths from
+// well within the memo's width to well past it, with a tab or a character beyond ASCII here
+// and there, gives the same lines before and after every paragraph is laid out.
+TEST(Print, LinesNotYetLaidOutAreTheLinesTheMemoWouldShow) {
+    const char letters[] = {'W', 'i', 'm', ' ', '~', 'x', '0'};
+    std::string log;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        const std::size_t run = i / 64;
+        log += std::string(10 + (run * 7) % 110 + i % 4, letters[run % std::size(letters)]);
+        if (i % 997 == 0)
+            log += "\xc3\xa9";
+        if (i % 1499 == 0)
+            log += "\t";
+        log += "\r\n";
+    }
+    Viewer v(Logs{{"a.log", log}});
+    v.open(0);
+    QPlainTextEdit *m = memo(*v.w);
+    const QStringList before = ltkw::memoLines(*m);
+    QTextDocument *doc = m->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        doc->documentLayout()->blockBoundingRect(block);
+    const QStringList laidOut = ltkw::memoLines(*m);
+    ASSERT_GT(laidOut.size(), 3000); // the widest lines wrap
+    EXPECT_EQ(before, laidOut);
 }
 
 TEST(Print, LinesAreTheMemosWrappedLines) {
