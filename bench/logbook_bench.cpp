@@ -359,9 +359,9 @@ int main(int argc, char **argv) {
     if (what == QLatin1String("trash")) {
         // The log into the trash as a delete files it (copied into the home trash where its own
         // file system has none), without the question.
-        timer.start();
+        const Measured measured;
         const ltkw::TrashOutcome outcome = ltkw::trashLog(QFile::encodeName(path));
-        report("trash", timer);
+        measured.report("trash");
         return outcome.kind == ltkw::TrashOutcome::Kind::Trashed ? 0 : 1;
     }
     if (what == QLatin1String("list")) {
