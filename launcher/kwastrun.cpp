@@ -1,6 +1,7 @@
 #include "launcher/kwastrun.h"
 
 #include "launcher/ShapedImage.h"
+#include "platform/picture.h"
 #include "platform/placement.h"
 #include "platform/shell_open.h"
 
@@ -33,7 +34,9 @@ TForm1::TForm1(GameStarter startGame, QWidget *parent)
     font.setPointSize(8);
     setFont(font);
     setFixedSize(395, 303);
-    setWindowIcon(QIcon(QStringLiteral(":/launcher/icon.png")));
+    // Read as the PNG it is: a QIcon given the path asks every image plugin first.
+    setWindowIcon(
+        QIcon(QPixmap::fromImage(ltkw::readImage(QStringLiteral(":/launcher/icon.png")))));
     if (!startGame_)
         startGame_ = [] { ltkw::shellOpen(QStringLiteral("kwastgame.exe")); };
 
@@ -41,13 +44,14 @@ TForm1::TForm1(GameStarter startGame, QWidget *parent)
     ShapedImage1->setObjectName(QStringLiteral("ShapedImage1"));
     ShapedImage1->setAccessibleName(QStringLiteral("Letterkwast wordt geladen..."));
     ShapedImage1->setTransparent(true);
-    ShapedImage1->setPicture(QPixmap(QStringLiteral(":/launcher/splash.png")));
+    ShapedImage1->setPicture(
+        QPixmap::fromImage(ltkw::readImage(QStringLiteral(":/launcher/splash.png"))));
     ShapedImage1->readMask2(readAsset(QStringLiteral(":/launcher/splash_outline.bin")));
     // For a scaled screen: the splash drawn at twice the size, and its outline at that size.
     ShapedImage1->setSharpPicture([] {
         auto outline =
             ltkw::region::read(readAsset(QStringLiteral(":/launcher/splash_outline@2x.bin")));
-        return TShapedImage::Sharp{QImage(QStringLiteral(":/launcher/splash@2x.png")),
+        return TShapedImage::Sharp{ltkw::readImage(QStringLiteral(":/launcher/splash@2x.png")),
                                    outline.rects.value_or(std::vector<ltkw::Rect>{})};
     });
 }

@@ -9,18 +9,20 @@
 
 namespace ltkw {
 
-namespace {
-
-// A PNG named as one is read as one: left to guess, the image reader loads every image format
-// plugin there is to ask it, which cost a start-up several milliseconds.
-QPixmap readPicture(const QString &path) {
+QImage readImage(const QString &path) {
+    // A PNG named as one is read as one: left to guess, the image reader loads every image
+    // format plugin there is to ask it, which cost a start-up several milliseconds.
     QImageReader reader(path);
     if (path.endsWith(QLatin1String(".png"))) {
         reader.setFormat("png");
         reader.setAutoDetectImageFormat(false);
     }
-    return QPixmap::fromImage(reader.read());
+    return reader.read();
 }
+
+namespace {
+
+QPixmap readPicture(const QString &path) { return QPixmap::fromImage(readImage(path)); }
 
 } // namespace
 

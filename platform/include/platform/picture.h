@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -8,6 +9,9 @@ namespace ltkw {
 // A picture asset: on a screen scaled by more than one, its twice-as-large drawing
 // ("name@2x.png" beside "name.png") when there is one, so that it stays sharp.
 [[nodiscard]] QPixmap loadPicture(const QString &path);
+// The image at `path` as it is drawn, at any scale; a PNG is read without asking the other
+// image formats' plugins.
+[[nodiscard]] QImage readImage(const QString &path);
 
 // A fixed picture. It sizes itself to its image; with stretch on it fills its own size instead.
 // A transparent picture leaves unpainted every pixel of its bottom-left pixel's colour.
