@@ -20,6 +20,7 @@
 #include "platform/image_button.h"
 #include "platform/picture.h"
 #include "platform/placement.h"
+#include "platform/readable_text.h"
 #include "platform/text_view.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolButton>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
@@ -141,7 +143,8 @@ void TLog1::createHeader() {
     Frame1->setBorderStyle(TFrame::BevelStyle::None);
     Frame1->setAttach(TFrame::Attach::None);
     Frame1->setActived(true);
-    Frame1->setActiveBitmap(asset("parchment.png"));
+    const QPixmap parchment = asset("parchment.png");
+    Frame1->setActiveBitmap(parchment);
 
     Image7 = picture(client_, "Image7", "title.png", {56, 6}, QStringLiteral("Letterkwast Kiem"));
     Image7->setStretch(true);
@@ -155,6 +158,10 @@ void TLog1::createHeader() {
     Terug->hide();
     Label1 = label(client_, "Label1", QStringLiteral("Logboek"), ltkw::arial(14, true),
                    {328, 10, 82, 22});
+    // Both lie on the parchment, whatever colours the desktop's theme gives texts.
+    const QList<QColor> onParchment = ltkw::coloursOf(parchment.toImage());
+    ltkw::keepReadableOn(Label3, onParchment);
+    ltkw::keepReadableOn(Label1, onParchment);
 }
 
 void TLog1::createListPanel() {
@@ -166,6 +173,7 @@ void TLog1::createListPanel() {
                                   "bestand wordt automatisch getoond."),
                    ltkw::arial(8, true), {269, 53, 200, 42});
     Label2->setWordWrap(true);
+    ltkw::keepReadableOn(Label2, {kPanelColour});
     Image8 = picture(Panel1, "Image8", "publisher.png", {276, 240},
                      QStringLiteral("Logo van de uitgeverij"));
     FileListBox1 = new TFileListBox(Panel1);
@@ -239,6 +247,10 @@ void TLog1::createFindBar() {
     // by its own controls.
     findBar_ = new ltkw::FindBar(Memo1, Panel3);
     findBar_->installEventFilter(this);
+    // The bar takes the panel's colour; its words lie on it (its edit box has the theme's own).
+    for (QWidget *word : findBar_->findChildren<QWidget *>())
+        if (qobject_cast<QLabel *>(word) != nullptr || qobject_cast<QToolButton *>(word) != nullptr)
+            ltkw::keepReadableOn(word, {kPanelColour});
 }
 
 void TLog1::createCommands() {
@@ -470,7 +482,7 @@ void TLog1::nameMemo() {
     // A screen reader names the memo by the log it shows: which log is open is seen nowhere
     // else in the window.
     Memo1->setAccessibleName(Memo1->loaded() && !currentLogPath_.isEmpty()
-                                 ? QFileInfo(QFile::decodeName(currentLogPath_)).fileName()
+                                 ? QFileInfo(ltkw::displayPath(currentLogPath_)).fileName()
                                  : QStringLiteral("Logboek"));
 }
 

@@ -6,9 +6,11 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QContextMenuEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSettings>
 #include <QWindow>
 
@@ -33,12 +35,18 @@ QAccessibleInterface *pictureAccessible(const QString &className, QObject *objec
 // was pressed: on another image button, on the background, in the list or the memo. Qt hands a
 // release to the widget that took the press, so the release is caught where it enters a window,
 // once, before any widget sees it.
+//
+// A context menu (the memo's, its scroll bar's) opens on the right button's release, for the
+// widget under the pointer then, as the original platform opens it. Qt raises it on the press,
+// and the menu would then take the release: released over Stop, the program would go on.
 class ReleaseRouter : public QObject {
   public:
     using QObject::QObject;
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::ContextMenu)
+            return raisedByAPress(static_cast<QContextMenuEvent *>(event));
         if (event->type() != QEvent::MouseButtonRelease || !watched->isWindowType())
             return false;
         const auto *mouse = static_cast<QMouseEvent *>(event);
@@ -49,12 +57,38 @@ class ReleaseRouter : public QObject {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top->windowHandle() != watched)
                 continue;
-            if (auto *target =
-                    qobject_cast<ImageButton *>(top->childAt(mouse->position().toPoint())))
+            const QPoint at = mouse->position().toPoint();
+            QWidget *under = top->childAt(at);
+            if (auto *target = qobject_cast<ImageButton *>(under))
                 target->release(mouse->button());
+            if (mouse->button() == Qt::RightButton && top->windowType() != Qt::Popup)
+                openContextMenu(under != nullptr ? under : top, mouse->globalPosition().toPoint(),
+                                mouse->modifiers());
             break;
         }
         return false;
+    }
+
+  private:
+    // Qt raises a context menu for the mouse while the right button is down, on its press.
+    static bool raisedByAPress(const QContextMenuEvent *menu) {
+        return menu->reason() == QContextMenuEvent::Mouse &&
+               QGuiApplication::mouseButtons().testFlag(Qt::RightButton);
+    }
+
+    // Once the release has reached the widget that took the press: a menu runs its own event
+    // loop until it closes.
+    void openContextMenu(QWidget *under, QPoint global, Qt::KeyboardModifiers modifiers) {
+        QMetaObject::invokeMethod(
+            this,
+            [target = QPointer<QWidget>(under), global, modifiers] {
+                if (target == nullptr || !target->isVisible())
+                    return;
+                QContextMenuEvent menu(QContextMenuEvent::Mouse, target->mapFromGlobal(global),
+                                       global, modifiers);
+                QCoreApplication::sendEvent(target, &menu);
+            },
+            Qt::QueuedConnection);
     }
 };
 
