@@ -545,9 +545,8 @@ void TLog1::opnieuw_opslaanClick() {
     if (!Memo1->holdsText())
         return;
     QFileDialog &dialog = saveDialog();
-    if (const QScreen *s = screen()) {
-        dialog.move(ltkw::placeOnScreen(s->geometry(), dialog.frameGeometry().size(), 3));
-    }
+    if (const QScreen *s = screen())
+        ltkw::placeFrameOnScreen(dialog, s->geometry(), 3);
     // It opens on the path chosen last, in that path's folder (the first time in the log
     // folder with an empty name): what a cancelled dialog was given is not kept.
     ltkw::startFileDialogAt(dialog, lastSavedPath_.isEmpty() ? saveStartFolder_ : lastSavedPath_,

@@ -6,12 +6,20 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace ltkw {
 
 // The top-left corner for a window of `size` on a screen whose geometry is `screen`: centred
 // across, and down by 1/`heightParts` of the height left free (2 centres it; the save dialog
 // stands at a third). A window larger than the screen starts at the screen's edge.
 [[nodiscard]] QPoint placeOnScreen(const QRect &screen, QSize size, int heightParts);
+
+// Moves the top-level `window`'s frame to placeOnScreen's place for the frame's size. A window
+// not framed yet (before it first shows under a window manager) has only its client's size, so
+// it is placed once more when its frame appears: placed by the client, the frame would stand
+// half its extra width too far right and part of its extra height too low.
+void placeFrameOnScreen(QWidget &window, const QRect &screen, int heightParts);
 
 // The client geometry that puts a window's frame (its client grown by `frame`) inside `area`:
 // moved in as far as it lies out, and made smaller only where the frame is larger than the area.
