@@ -51,8 +51,7 @@ for press in "3 900 700" "2 $MEMO_X $MEMO_Y" "3 $MEMO_X $MEMO_Y" "3 $scroll_bar_
     xdotool mousemove $STOP_X $STOP_Y mouseup "$button"
     check "button $button pressed at $x,$y and released over stop ends the program" \
         wait_for 20 program_ended
-    wait "$APP_PID" 2>/dev/null
-    APP_PID=
+    end_program # waits for it; ends it where it still runs
 done
 
 # The keyboard, as in a native list box: End opens the last log; closing the find bar gives the
