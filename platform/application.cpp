@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSettings>
+#include <QTimer>
 #include <QWindow>
 
 namespace ltkw {
@@ -76,20 +77,33 @@ class ReleaseRouter : public QObject {
                QGuiApplication::mouseButtons().testFlag(Qt::RightButton);
     }
 
-    // Once the release has reached the widget that took the press: a menu runs its own event
-    // loop until it closes.
+    // Once the release has gone to the widget that took the press, from a timer of its own: a
+    // scroll bar's menu runs its own event loop until it closes, in which posted events and
+    // input go on as in the program's own loop.
     void openContextMenu(QWidget *under, QPoint global, Qt::KeyboardModifiers modifiers) {
-        QMetaObject::invokeMethod(
-            this,
-            [target = QPointer<QWidget>(under), global, modifiers] {
+        menuFor_ = under;
+        menuAt_ = global;
+        menuModifiers_ = modifiers;
+        if (menuTimer_ == nullptr) {
+            menuTimer_ = new QTimer(this);
+            menuTimer_->setSingleShot(true);
+            menuTimer_->setInterval(0);
+            connect(menuTimer_, &QTimer::timeout, this, [this] {
+                QPointer<QWidget> target = std::exchange(menuFor_, nullptr);
                 if (target == nullptr || !target->isVisible())
                     return;
-                QContextMenuEvent menu(QContextMenuEvent::Mouse, target->mapFromGlobal(global),
-                                       global, modifiers);
+                QContextMenuEvent menu(QContextMenuEvent::Mouse, target->mapFromGlobal(menuAt_),
+                                       menuAt_, menuModifiers_);
                 QCoreApplication::sendEvent(target, &menu);
-            },
-            Qt::QueuedConnection);
+            });
+        }
+        menuTimer_->start();
     }
+
+    QTimer *menuTimer_ = nullptr;
+    QPointer<QWidget> menuFor_;
+    QPoint menuAt_;
+    Qt::KeyboardModifiers menuModifiers_;
 };
 
 // Qt's file dialog starts in the folder, history and side bar that any Qt program's dialog left
