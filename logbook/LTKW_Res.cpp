@@ -23,6 +23,7 @@
 #include "platform/image_button.h"
 #include "platform/picture.h"
 #include "platform/placement.h"
+#include "platform/readable_text.h"
 #include "platform/scrolled_client.h"
 #include "platform/text_view.h"
 
@@ -36,6 +37,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QToolButton>
 #include <QWindow>
 
 namespace {
@@ -135,7 +137,8 @@ void TLog1::createHeader() {
     Frame1->setBorderStyle(TFrame::BevelStyle::None);
     Frame1->setAttach(TFrame::Attach::None);
     Frame1->setActived(true);
-    Frame1->setActiveBitmap(asset("parchment.png"));
+    const QPixmap parchment = asset("parchment.png");
+    Frame1->setActiveBitmap(parchment);
 
     Image7 = picture(client_, "Image7", "title.png", {56, 6}, QStringLiteral("Letterkwast Kiem"));
     Image7->setStretch(true);
@@ -149,6 +152,10 @@ void TLog1::createHeader() {
     Terug->hide();
     Label1 = label(client_, "Label1", QStringLiteral("Logboek"), ltkw::arial(14, true),
                    {328, 10, 82, 22});
+    // Both lie on the parchment, whatever colours the desktop's theme gives texts.
+    const QList<QColor> onParchment = ltkw::coloursOf(parchment.toImage());
+    ltkw::keepReadableOn(Label3, onParchment);
+    ltkw::keepReadableOn(Label1, onParchment);
 }
 
 void TLog1::createListPanel() {
@@ -160,6 +167,7 @@ void TLog1::createListPanel() {
                                   "bestand wordt automatisch getoond."),
                    ltkw::arial(8, true), {269, 53, 200, 42});
     Label2->setWordWrap(true);
+    ltkw::keepReadableOn(Label2, {kPanelColour});
     Image8 = picture(Panel1, "Image8", "publisher.png", {276, 240},
                      QStringLiteral("Logo van de uitgeverij"));
     FileListBox1 = new TFileListBox(Panel1);
@@ -233,6 +241,10 @@ void TLog1::createFindBar() {
     // by its own controls.
     findBar_ = new ltkw::FindBar(Memo1, Panel3);
     connect(findBar_, &ltkw::FindBar::openChanged, this, &TLog1::updateCommands);
+    // The bar takes the panel's colour; its words lie on it (its edit box has the theme's own).
+    for (QWidget *word : findBar_->findChildren<QWidget *>())
+        if (qobject_cast<QLabel *>(word) != nullptr || qobject_cast<QToolButton *>(word) != nullptr)
+            ltkw::keepReadableOn(word, {kPanelColour});
 }
 
 void TLog1::createCommands() {
@@ -390,7 +402,7 @@ void TLog1::nameMemo() {
     // else in the window.
     const QByteArray &shown = shownLog_->path();
     Memo1->setAccessibleName(Memo1->loaded() && !shown.isEmpty()
-                                 ? QFileInfo(QFile::decodeName(shown)).fileName()
+                                 ? QFileInfo(ltkw::displayPath(shown)).fileName()
                                  : QStringLiteral("Logboek"));
 }
 
@@ -437,9 +449,8 @@ void TLog1::opnieuw_opslaanClick() {
     if (!Memo1->holdsText())
         return;
     QFileDialog &dialog = saveDialog();
-    if (const QScreen *s = screen()) {
-        dialog.move(ltkw::placeOnScreen(s->geometry(), dialog.frameGeometry().size(), 3));
-    }
+    if (const QScreen *s = screen())
+        ltkw::placeFrameOnScreen(dialog, s->geometry(), 3);
     // It opens on the path chosen last, in that path's folder (the first time in the log
     // folder with an empty name): what a cancelled dialog was given is not kept.
     ltkw::startFileDialogAt(dialog, lastSavedPath_.isEmpty() ? saveStartFolder_ : lastSavedPath_,

@@ -193,7 +193,7 @@ void TFileListBox::follow() {
         for (const auto &[name, foundLast] : foundIn_)
             if (foundLast != pass) {
                 const QByteArray raw = QByteArray::fromStdString(name);
-                gone.push_back({raw, QFile::decodeName(raw)});
+                gone.push_back({raw, ltkw::displayPath(raw)});
             }
         for (const auto &entry : gone)
             foundIn_.erase(entry.name.toStdString());
@@ -203,7 +203,7 @@ void TFileListBox::follow() {
     for (const QByteArray &name : added)
         // A folder read while it changes may name a file twice.
         if (foundIn_.emplace(name.toStdString(), pass).second)
-            came.push_back({name, QFile::decodeName(name)});
+            came.push_back({name, ltkw::displayPath(name)});
     std::sort(came.begin(), came.end(), ltkw::listedBefore);
     change(gone, std::move(came));
 }
@@ -296,13 +296,26 @@ QByteArray TFileListBox::selectedPath() const {
 }
 
 void TFileListBox::keyPressEvent(QKeyEvent *event) {
+    // Enter opens the current entry, as a double click opens a file in any file list; the
+    // selected one again, as a click on it does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0) {
+        if (currentItem()->isSelected())
+            emit entryChosen();
+        else
+            setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
+        return;
+    }
     // With nothing selected, the first move selects the entry under the cursor (the first one
-    // when there is none), so that even a one-entry list opens from the keyboard.
+    // when there is none), so that even a one-entry list opens from the keyboard; End and Home
+    // go to the last and the first entry, as in a native list box.
     static constexpr int kMoves[] = {Qt::Key_Up,  Qt::Key_Down,   Qt::Key_Home,
                                      Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
     if (count() > 0 && selectedItems().isEmpty() &&
         std::find(std::begin(kMoves), std::end(kMoves), event->key()) != std::end(kMoves)) {
-        setCurrentRow(std::max(currentRow(), 0), QItemSelectionModel::ClearAndSelect);
+        const int row = event->key() == Qt::Key_End    ? count() - 1
+                        : event->key() == Qt::Key_Home ? 0
+                                                       : std::max(currentRow(), 0);
+        setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
         return;
     }
     QListWidget::keyPressEvent(event);

@@ -1,6 +1,7 @@
 #include "logbook/find_bar.h"
 #include "logbook/find_session.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -95,6 +96,7 @@ FindBar::FindBar(QPlainTextEdit *memo, QWidget *parent)
 
 void FindBar::open() {
     if (!isOpen()) {
+        focusBefore_ = QApplication::focusWidget();
         session_->begin();
         show();
         raise();
@@ -107,9 +109,18 @@ void FindBar::open() {
 }
 
 void FindBar::close() {
+    // The bar had the keyboard (it may have been moved elsewhere since, and stays there): it
+    // goes back where it was, so that the list's arrow keys go on loading logs.
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     hide();
     session_->end();
-    memo_->setFocus(Qt::OtherFocusReason);
+    if (hadFocus || QApplication::focusWidget() == nullptr) {
+        QWidget *back = focusBefore_ != nullptr && !isAncestorOf(focusBefore_) &&
+                                focusBefore_->isEnabled() && focusBefore_->isVisible()
+                            ? focusBefore_.data()
+                            : memo_;
+        back->setFocus(Qt::OtherFocusReason);
+    }
     emit openChanged(false);
 }
 

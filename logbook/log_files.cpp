@@ -1,5 +1,6 @@
 #include "logbook/log_files.h"
 
+#include "core/filename.h"
 #include "logbook/trash.h"
 #include "platform/error_report.h"
 
@@ -34,7 +35,10 @@ bool hasLogExtension(const char *name) {
 
 } // namespace
 
-QString displayPath(const QByteArray &path) { return QFile::decodeName(path); }
+QString displayPath(const QByteArray &path) {
+    return QString::fromStdU16String(
+        fileNameText(std::string_view(path.constData(), static_cast<std::size_t>(path.size()))));
+}
 
 LtkwError folderError(const QString &what, const QByteArray &folder, int error) {
     return LtkwError(QStringLiteral("I/O error: cannot %1 the folder %2 (%3)")
@@ -73,7 +77,7 @@ std::vector<LogEntry> listLogs(const QByteArray &folder) {
     std::vector<LogEntry> entries;
     forEachLogName(folder, [&](std::string_view name) {
         const QByteArray raw(name.data(), static_cast<qsizetype>(name.size()));
-        entries.push_back({raw, QFile::decodeName(raw)});
+        entries.push_back({raw, displayPath(raw)});
     });
     std::sort(entries.begin(), entries.end(), listedBefore);
     return entries;

@@ -6,10 +6,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QContextMenuEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSettings>
+#include <QTimer>
 #include <QWindow>
 
 namespace ltkw {
@@ -33,12 +36,18 @@ QAccessibleInterface *pictureAccessible(const QString &className, QObject *objec
 // was pressed: on another image button, on the background, in the list or the memo. Qt hands a
 // release to the widget that took the press, so the release is caught where it enters a window,
 // once, before any widget sees it.
+//
+// A context menu (the memo's, its scroll bar's) opens on the right button's release, for the
+// widget under the pointer then, as the original platform opens it. Qt raises it on the press,
+// and the menu would then take the release: released over Stop, the program would go on.
 class ReleaseRouter : public QObject {
   public:
     using QObject::QObject;
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::ContextMenu)
+            return raisedByAPress(static_cast<QContextMenuEvent *>(event));
         if (event->type() != QEvent::MouseButtonRelease || !watched->isWindowType())
             return false;
         const auto *mouse = static_cast<QMouseEvent *>(event);
@@ -49,13 +58,52 @@ class ReleaseRouter : public QObject {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top->windowHandle() != watched)
                 continue;
-            if (auto *target =
-                    qobject_cast<ImageButton *>(top->childAt(mouse->position().toPoint())))
+            const QPoint at = mouse->position().toPoint();
+            QWidget *under = top->childAt(at);
+            if (auto *target = qobject_cast<ImageButton *>(under))
                 target->release(mouse->button());
+            if (mouse->button() == Qt::RightButton && top->windowType() != Qt::Popup)
+                openContextMenu(under != nullptr ? under : top, mouse->globalPosition().toPoint(),
+                                mouse->modifiers());
             break;
         }
         return false;
     }
+
+  private:
+    // Qt raises a context menu for the mouse while the right button is down, on its press.
+    static bool raisedByAPress(const QContextMenuEvent *menu) {
+        return menu->reason() == QContextMenuEvent::Mouse &&
+               QGuiApplication::mouseButtons().testFlag(Qt::RightButton);
+    }
+
+    // Once the release has gone to the widget that took the press, from a timer of its own: a
+    // scroll bar's menu runs its own event loop until it closes, in which posted events and
+    // input go on as in the program's own loop.
+    void openContextMenu(QWidget *under, QPoint global, Qt::KeyboardModifiers modifiers) {
+        menuFor_ = under;
+        menuAt_ = global;
+        menuModifiers_ = modifiers;
+        if (menuTimer_ == nullptr) {
+            menuTimer_ = new QTimer(this);
+            menuTimer_->setSingleShot(true);
+            menuTimer_->setInterval(0);
+            connect(menuTimer_, &QTimer::timeout, this, [this] {
+                QPointer<QWidget> target = std::exchange(menuFor_, nullptr);
+                if (target == nullptr || !target->isVisible())
+                    return;
+                QContextMenuEvent menu(QContextMenuEvent::Mouse, target->mapFromGlobal(menuAt_),
+                                       menuAt_, menuModifiers_);
+                QCoreApplication::sendEvent(target, &menu);
+            });
+        }
+        menuTimer_->start();
+    }
+
+    QTimer *menuTimer_ = nullptr;
+    QPointer<QWidget> menuFor_;
+    QPoint menuAt_;
+    Qt::KeyboardModifiers menuModifiers_;
 };
 
 // Qt's file dialog starts in the folder, history and side bar that any Qt program's dialog left

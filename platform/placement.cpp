@@ -1,6 +1,7 @@
 #include "platform/placement.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
@@ -8,11 +9,67 @@
 #include <algorithm>
 
 namespace ltkw {
+namespace {
+
+// Watches a window until its frame appears, then places it by that frame and goes. A window
+// hidden before that (or never framed: no window manager) needs no more.
+class FramePlacer : public QObject {
+  public:
+    static constexpr const char *kName = "ltkw-frame-placer";
+
+    FramePlacer(QWidget &window, const QRect &screen, int heightParts)
+        : QObject(&window), window_(&window), screen_(screen), heightParts_(heightParts) {
+        setObjectName(QLatin1String(kName));
+        window.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != window_ || done_)
+            return false;
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+            if (window_->frameGeometry().size() != window_->size()) {
+                done_ = true;
+                window_->move(
+                    placeOnScreen(screen_, window_->frameGeometry().size(), heightParts_));
+                deleteLater();
+            }
+            break;
+        case QEvent::Hide:
+            done_ = true;
+            deleteLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+  private:
+    QPointer<QWidget> window_;
+    QRect screen_;
+    int heightParts_;
+    bool done_ = false;
+};
+
+} // namespace
 
 QPoint placeOnScreen(const QRect &screen, QSize size, int heightParts) {
     const QSize free = screen.size() - size;
     return {screen.left() + std::max(free.width() / 2, 0),
             screen.top() + std::max(free.height() / std::max(heightParts, 1), 0)};
+}
+
+void placeFrameOnScreen(QWidget &window, const QRect &screen, int heightParts) {
+    window.move(placeOnScreen(screen, window.frameGeometry().size(), heightParts));
+    // The place asked for last counts.
+    delete window.findChild<QObject *>(QLatin1String(FramePlacer::kName),
+                                       Qt::FindDirectChildrenOnly);
+    if (!window.isVisible() && window.frameGeometry().size() == window.size())
+        new FramePlacer(window, screen, heightParts);
 }
 
 QRect fitInside(const QRect &client, const QMargins &frame, const QRect &area) {

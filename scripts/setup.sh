@@ -23,7 +23,7 @@ LTKW_PACKAGES=(
 # clipboard, a private CUPS, PDF text, clang with libFuzzer and the sanitizers' runtime, valgrind,
 # the package checks, Wayland, the formatter, the shell scripts' checker, wine with a compiler of
 # Windows programs for the real game's kind, ext4 for a second file system in the trash tests,
-# and a screen reader's view (AT-SPI on a D-Bus session).
+# a screen reader's view (AT-SPI on a D-Bus session), and a dark desktop theme (qt6ct's schemes).
 # shellcheck disable=SC2034 # used by the scripts that source this
 LTKW_TEST_PACKAGES=(
     x11-utils xclip icewm wmctrl libglib2.0-bin
@@ -34,6 +34,7 @@ LTKW_TEST_PACKAGES=(
     weston qt6-wayland
     wine gcc-mingw-w64-x86-64 e2fsprogs
     dbus at-spi2-core python3-pyatspi
+    qt6ct
 )
 
 ltkw_missing_packages() {

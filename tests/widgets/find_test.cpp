@@ -13,6 +13,8 @@
 #include <QTextLayout>
 #include <QToolButton>
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -127,13 +129,15 @@ TEST(Find, TypingFindsAndKeysStepThroughAndRoundTheEnds) {
 
     press(QKeySequence(Qt::Key_Escape));
     EXPECT_FALSE(findBar(v)->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), memo(*v.w));
+    EXPECT_EQ(QApplication::focusWidget(), fileList(*v.w)); // back where Ctrl+F came from
     EXPECT_EQ(selectedAt(), at[2]);
     EXPECT_TRUE(memo(*v.w)->extraSelections().isEmpty());
     EXPECT_TRUE(button(*v.w, "Terug")->isVisible()); // this Escape closed the bar only
     EXPECT_TRUE(MemoState(*memo(*v.w)) == before);
 
-    // Tab still goes between the memo and the list only.
+    // Tab still goes between the list and the memo only.
+    QTest::keyClick(fileList(*v.w), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), memo(*v.w));
     QTest::keyClick(memo(*v.w), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), fileList(*v.w));
 
@@ -325,6 +329,34 @@ TEST(Find, TheLogWrittenAnewWhileMatchesAreMarked) {
             EXPECT_EQ(mark.cursor.document(), m->document());
             EXPECT_EQ(mark.cursor.selectedText(), QStringLiteral("appel"));
         }
+    }
+}
+
+// Closing the bar gives the keyboard back to where it was before Ctrl+F: from the covered list,
+// the arrow keys go on loading logs.
+TEST(Find, ClosingGivesTheKeyboardBackToWhereItWas) {
+    const Logs logs{{"a.log", "een appel"}, {"b.log", "twee"}};
+    for (const char *close : {"Esc", "the close button"}) {
+        SCOPED_TRACE(close);
+        Viewer v(logs);
+        press(QKeySequence(Qt::Key_Down)); // opens a.log; the list keeps the keyboard
+        ASSERT_EQ(QApplication::focusWidget(), fileList(*v.w));
+        press(QKeySequence(Qt::CTRL | Qt::Key_F));
+        typeInBar(v, "appel");
+        if (std::string_view(close) == "Esc")
+            press(QKeySequence(Qt::Key_Escape));
+        else
+            QTest::mouseClick(control<QToolButton>(*v.w, "sluiten"), Qt::LeftButton);
+        EXPECT_FALSE(findBar(v)->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), fileList(*v.w));
+        press(QKeySequence(Qt::Key_Down));
+        EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("twee"));
+
+        // From the memo, back to the memo.
+        memo(*v.w)->setFocus();
+        press(QKeySequence(Qt::CTRL | Qt::Key_F));
+        press(QKeySequence(Qt::Key_Escape));
+        EXPECT_EQ(QApplication::focusWidget(), memo(*v.w));
     }
 }
 

@@ -92,6 +92,36 @@ TEST(Keys, ActionKeysActOnlyOnTheContentViewAndEscapeGoesBack) {
     EXPECT_EQ(fileList(*v.w)->selectedItems().size(), 1);
 }
 
+// The list as a native list box takes keys: Enter opens the current log, as a double click
+// opens a file; with no current row yet, End goes to the last log and the other moves to the
+// first. The moves open what they select, as before.
+TEST(Keys, EnterOpensTheCurrentLogAndEndStartsAtTheLast) {
+    const Logs logs{{"a.log", "een"}, {"b.log", "twee"}, {"c.log", "drie"}};
+    struct Case {
+        const char *keys;
+        QString shown;
+    } cases[] = {
+        {"End", QStringLiteral("drie")},
+        {"Up", QStringLiteral("een")},
+        {"Down", QStringLiteral("een")},
+        {"Home", QStringLiteral("een")},
+        // The current row moved without selecting (Ctrl): Enter opens it.
+        {"Down, Ctrl+Down, Return", QStringLiteral("twee")},
+        {"End, Ctrl+Up, Enter", QStringLiteral("twee")},
+        // Back in the list view, the log shown opens again: edits give way to the file's text.
+        {"Down, Tab, X, Esc, Shift+Tab, Return", QStringLiteral("een")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        Viewer v(logs);
+        ASSERT_EQ(QApplication::focusWidget(), fileList(*v.w));
+        for (const QString &key : QString::fromLatin1(c.keys).split(QStringLiteral(", ")))
+            press(QKeySequence(key));
+        EXPECT_EQ(memo(*v.w)->toPlainText(), c.shown);
+        EXPECT_TRUE(button(*v.w, "Terug")->isVisible());
+    }
+}
+
 TEST(Keys, CtrlQStopsFromEitherView) {
     Viewer v(Logs{{"a.log", "een"}});
     EXPECT_EQ(accessibleDescription(button(*v.w, "Stop")), QStringLiteral("Sneltoets: Ctrl+Q"));

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -26,6 +27,9 @@
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -307,13 +311,122 @@ TEST(LogWindow, RightOrMiddleReleaseOverStopEndsTheProgramWhereverItWasPressed) 
          {Press{"Terug", Qt::RightButton, button(w, "Terug"), {5, 5}},
           Press{"the background", Qt::RightButton, control<TFrame>(w, "Frame1"), {900, 700}},
           Press{"the memo", Qt::MiddleButton, memo(w), {40, 40}},
-          Press{"a label", Qt::MiddleButton, control<QLabel>(w, "Label1"), {5, 5}}}) {
+          Press{"a label", Qt::MiddleButton, control<QLabel>(w, "Label1"), {5, 5}},
+          // Regression: the memo's context menu opened on the press and took the release.
+          Press{"the memo", Qt::RightButton, memo(w), {40, 40}},
+          Press{"the memo's scroll bar", Qt::RightButton, memo(w)->verticalScrollBar(), {5, 40}}}) {
         EXPECT_TRUE(endsTheProgram([&] {
             pressOn(w, press.button, press.control, press.at);
             releaseOver(w, press.button, button(w, "Stop"), {10, 10});
         })) << press.where;
     }
     EXPECT_EQ(button(w, "Terug")->pos(), QPoint(56 + 1, 63 + 1)); // pressed on, released elsewhere
+}
+
+// The memo's context menu, and its scroll bar's, open on the right button's release over them,
+// as the original platform opens them; released elsewhere, none opens.
+TEST(LogWindow, AContextMenuOpensOnTheRightReleaseOverItsControl) {
+    const Viewer v(Logs{{"a.log", "tekst"}});
+    TLog1 &w = *v.w;
+    clickEntry(w, 0);
+    QWidget *bar = memo(w)->verticalScrollBar();
+    QWidget *background = control<TFrame>(w, "Frame1");
+    // Which menu showed, and at which step; each is closed once it runs its own event loop.
+    struct MenuWatch : QObject {
+        const char *phase = "";
+        QString seen;
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            auto *menu = qobject_cast<QMenu *>(watched);
+            if (menu == nullptr || event->type() != QEvent::Show)
+                return false;
+            const bool memos = menu->findChild<QAction *>(QStringLiteral("select-all")) != nullptr;
+            seen = QStringLiteral("%1 on the %2").arg(memos ? "the memo's" : "a", phase);
+            QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    // Posted events run in turn: once this one ran, whatever the release posted has run.
+    const auto settle = [] {
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            qApp, [&] { ran = true; }, Qt::QueuedConnection);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }));
+    };
+    const struct {
+        const char *what;
+        QWidget *pressed;
+        QWidget *released;
+        QString menu;
+    } cases[] = {
+        {"in the memo", memo(w), memo(w), QStringLiteral("the memo's on the release")},
+        {"on the scroll bar", bar, bar, QStringLiteral("a on the release")},
+        {"from the memo onto the background", memo(w), background, QString()},
+        {"from the background into the memo", background, memo(w),
+         QStringLiteral("the memo's on the release")},
+    };
+    for (const auto &c : cases) {
+        watch.seen.clear();
+        const QPoint at = c.pressed == background ? QPoint(900, 700) : QPoint(5, 40);
+        watch.phase = "press";
+        pressOn(w, Qt::RightButton, c.pressed, at);
+        settle();
+        watch.phase = "release";
+        releaseOver(w, Qt::RightButton, c.released,
+                    c.released == background ? QPoint(900, 700) : QPoint(5, 40));
+        settle();
+        EXPECT_EQ(watch.seen.toStdString(), c.menu.toStdString()) << c.what;
+    }
+    qApp->removeEventFilter(&watch);
+}
+
+// Names made on a Windows machine are Windows-1252 bytes, no UTF-8: the list and the memo's
+// name show them decoded so, and the bytes stay the name on disk, for opening and deleting.
+// Regression: the list showed "caf\uFFFD.log".
+TEST(LogWindow, ANameInWindows1252ShowsDecodedAndItsBytesStayTheName) {
+    const WorkingDirectory wd;
+    const QByteArray folder = QFile::encodeName(wd.path()) + "/Logboek/";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const auto write = [&](const QByteArray &name, const char *text) {
+        FILE *file = std::fopen((folder + name).constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text, file);
+        std::fclose(file);
+    };
+    // Qt cannot name such files to remove them: the folder and the trash are emptied by bytes.
+    struct RemovedByBytes {
+        std::filesystem::path folder;
+        ~RemovedByBytes() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+            std::filesystem::remove_all(qgetenv("XDG_DATA_HOME").toStdString() + "/Trash", ignored);
+        }
+    } removed{folder.toStdString()};
+    write("caf\xe9.log", "koffie");
+    write("th\xc3\xa9.log", "thee"); // UTF-8 stays UTF-8
+    TLog1 w;
+    showWindow(w);
+    EXPECT_EQ(listed(w),
+              (QStringList{QStringLiteral("caf\u00e9.log"), QStringLiteral("th\u00e9.log")}));
+
+    clickEntry(w, 0);
+    EXPECT_EQ(memoText(w), QStringLiteral("koffie"));
+    EXPECT_EQ(w.currentLogPath(), folder + "caf\xe9.log");
+    EXPECT_EQ(memo(w)->accessibleName(), QStringLiteral("caf\u00e9.log"));
+
+    // One that the game writes meanwhile, which the list takes as it follows the folder.
+    write("na\xef"
+          "ef.log",
+          "nieuw");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed(w).size() == 3; }, 10000));
+    EXPECT_EQ(listed(w).value(1), QStringLiteral("na\u00efef.log"));
+
+    DialogAnswers answers;
+    answers.boxAnswer = QMessageBox::Yes;
+    QTest::mouseClick(button(w, "verwijderen"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_NE(::access((folder + "caf\xe9.log").constData(), F_OK), 0);
+    EXPECT_EQ(listed(w),
+              (QStringList{QStringLiteral("na\u00efef.log"), QStringLiteral("th\u00e9.log")}));
 }
 
 // Only the left button opens an entry.

@@ -185,11 +185,25 @@ class Driver {
         done_ = true;
         while (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
+        // The right button's release opens a context menu once it has been handled; a menu that
+        // runs its own loop would wait there for events that no longer come: each closes as it
+        // shows.
+        qApp->installEventFilter(&menuCloser_);
         for (const Qt::MouseButton button : kButtons)
             if (held_ & button)
                 QTest::mouseRelease(window_.windowHandle(), button, {}, lastPos_);
         QCoreApplication::exit(0);
     }
+
+    struct MenuCloser : QObject {
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            if (event->type() == QEvent::Show && watched->isWidgetType() &&
+                static_cast<QWidget *>(watched)->windowType() == Qt::Popup)
+                QMetaObject::invokeMethod(static_cast<QWidget *>(watched), &QWidget::close,
+                                          Qt::QueuedConnection);
+            return false;
+        }
+    } menuCloser_;
 
     template <typename T> const T &pick(const T *items, std::size_t n) {
         return items[std::uniform_int_distribution<std::size_t>(0, n - 1)(random_)];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
@@ -22,7 +23,8 @@ class FindBar : public QFrame {
     [[nodiscard]] bool isOpen() const { return isVisible(); }
     // Shows the bar with the text to find selected and the keyboard in it.
     void open();
-    // Hides the bar and gives the memo the keyboard, with the match still selected.
+    // Hides the bar, the match still selected in the memo. The keyboard goes back to where it
+    // was when the bar opened (the memo where that is gone).
     void close();
     // The text to find, as if typed: finds from where the last search started.
     void search(const QString &text);
@@ -55,6 +57,7 @@ class FindBar : public QFrame {
     QLineEdit *edit_;
     QLabel *count_;
     QLabel *wrap_;
+    QPointer<QWidget> focusBefore_; // where the keyboard was when the bar opened
 };
 
 } // namespace ltkw

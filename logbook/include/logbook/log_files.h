@@ -25,6 +25,7 @@ struct LogEntry {
     QString shownName; // as the list shows it
 };
 
+// A path or name as a user sees it: each part as UTF-8 where it is, else as Windows-1252.
 [[nodiscard]] QString displayPath(const QByteArray &path);
 // The input/output error of a folder that cannot be entered or read: "I/O error: cannot
 // <what> the folder <folder> (<reason>)".

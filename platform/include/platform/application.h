@@ -9,8 +9,9 @@ namespace ltkw {
 // error report, and the program goes on. `desktopEntry` names the program's menu entry (its
 // desktop file without .desktop), which docks and Wayland compositors match its windows with.
 // It also sets up what pictures and image buttons rely on: their roles for screen readers, and
-// right and middle releases routed to the image button under the pointer; and it keeps the
-// process away from the settings that Qt shares between all programs of a user.
+// right and middle releases routed to the image button under the pointer (context menus open on
+// the right button's release); and it keeps the process away from the settings that Qt shares
+// between all programs of a user.
 class Application : public QApplication {
   public:
     Application(int &argc, char **argv, const QString &title, const QString &desktopEntry);

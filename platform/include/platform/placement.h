@@ -16,6 +16,12 @@ namespace ltkw {
 // stands at a third). A window larger than the screen starts at the screen's edge.
 [[nodiscard]] QPoint placeOnScreen(const QRect &screen, QSize size, int heightParts);
 
+// Moves the top-level `window`'s frame to placeOnScreen's place for the frame's size. A window
+// not framed yet (before it first shows under a window manager) has only its client's size, so
+// it is placed once more when its frame appears: placed by the client, the frame would stand
+// half its extra width too far right and part of its extra height too low.
+void placeFrameOnScreen(QWidget &window, const QRect &screen, int heightParts);
+
 // The client geometry that puts a window's frame (its client grown by `frame`) inside `area`:
 // moved in as far as it lies out, and made smaller only where the frame is larger than the area.
 [[nodiscard]] QRect fitInside(const QRect &client, const QMargins &frame, const QRect &area);
