@@ -486,6 +486,10 @@ Outcome moveToTrash(const char *path, const struct stat &before, const CopyProgr
     name.remove_prefix(name.rfind('/') + 1);
     if (name.size() > kGioLongestName)
         return fileLongName(path, before, progress);
+    // A log its folder does not let go is refused before GIO is asked: GIO would write its info
+    // file first and take it away again, and glib 2.74 leaks on that path.
+    if (const int refuses = folderRefuses(path, before); refuses != 0)
+        return refused(refuses);
     // The local file system directly: no modules loaded, no session bus asked.
     g_autoptr(GFile) file = g_vfs_get_file_for_path(g_vfs_get_local(), path);
     g_autoptr(GError) error = nullptr;
