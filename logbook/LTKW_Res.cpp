@@ -2,13 +2,12 @@
 // (background, title, stop and back), the list panel with the watch that follows the log folder
 // and the shown log, the content panel with the memo and its actions, the find bar, and the
 // commands: one action a command with its key, enabled from the view in front. The handlers
-// follow: start-up and resizing, opening a log (the memo reads it) and following it as the game
-// writes it, going back and stopping, the press effect of the image buttons, and saving,
-// deleting and printing the log.
+// follow: start-up and resizing, opening a log (the shown log reads it into the memo and follows
+// it as the game writes it), going back and stopping, and the press effect of the image buttons.
+// Saving, deleting and printing the log are in LTKW_Res_actions.cpp.
 
 #include "logbook/LTKW_Res.h"
 
-#include "core/printlayout.h"
 #include "logbook/Frame3ds.h"
 #include "logbook/file_list_box.h"
 #include "logbook/find_bar.h"
@@ -16,8 +15,6 @@
 #include "logbook/log_watch.h"
 #include "logbook/memo.h"
 #include "logbook/shown_log.h"
-#include "logbook/trash_job.h"
-#include "platform/dialogs.h"
 #include "platform/error_report.h"
 #include "platform/fonts.h"
 #include "platform/image_button.h"
@@ -30,11 +27,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QToolButton>
@@ -423,103 +418,3 @@ void TLog1::verwijderenMouseDown() { verwijderen->pressIn(); }
 void TLog1::verwijderenMouseUp() { verwijderen->pressOut(); }
 void TLog1::afdrukkenMouseDown() { afdrukken->pressIn(); }
 void TLog1::afdrukkenMouseUp() { afdrukken->pressOut(); }
-
-QFileDialog &TLog1::saveDialog() {
-    // Building a file dialog takes a good part of the window's start-up, so it waits for the
-    // first save; from then on it keeps the name chosen last.
-    if (SaveDialog1 != nullptr)
-        return *SaveDialog1;
-    // The first dialog opens in the current folder (the log folder) with an empty name box:
-    // ltkw::Application keeps it from what other programs' dialogs left in Qt's shared settings.
-    saveStartFolder_ = QDir::currentPath();
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Opnieuw opslaan"), saveStartFolder_);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    // Replacing an existing file asks first: one mistyped name would lose another log.
-    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-    SaveDialog1->setNameFilter(QStringLiteral("logboekbestand (.log) (*.log)"));
-    SaveDialog1->setWindowModality(Qt::ApplicationModal);
-    if (const QScreen *s = screen())
-        ltkw::makeReadable(*SaveDialog1, s->availableGeometry().size());
-    return *SaveDialog1;
-}
-
-void TLog1::opnieuw_opslaanClick() {
-    if (!Memo1->holdsText())
-        return;
-    QFileDialog &dialog = saveDialog();
-    if (const QScreen *s = screen())
-        ltkw::placeFrameOnScreen(dialog, s->geometry(), 3);
-    // It opens on the path chosen last, in that path's folder (the first time in the log
-    // folder with an empty name): what a cancelled dialog was given is not kept.
-    ltkw::startFileDialogAt(dialog, lastSavedPath_.isEmpty() ? saveStartFolder_ : lastSavedPath_,
-                            !lastSavedPath_.isEmpty());
-    if (ltkw::runDialog(dialog) != QDialog::Accepted)
-        return;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
-        return;
-    lastSavedPath_ = chosen.first();
-    ltkw::SafeWriter file(chosen.first());
-    Memo1->encode([&](std::string_view piece) { file.write(piece); });
-    file.commit();
-}
-
-void TLog1::verwijderenClick() {
-    if (!Memo1->holdsText())
-        return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Verwijderen van gegevens"),
-                    QStringLiteral("Weet u zeker dat u deze logboekgegevens van wilt verwijderen?"),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    box.setWindowModality(Qt::ApplicationModal);
-    if (ltkw::runDialog(box) != QMessageBox::Yes)
-        return;
-    // Off the window's thread: a large log copied into the home trash takes seconds. Meanwhile
-    // no command runs, on this log or another.
-    for (QAction *command :
-         {saveAgain_, delete_, print_, back_, stop_, find_, findNext_, findPrevious_, escape_})
-        command->setEnabled(false);
-    const QByteArray path = shownLog_->path();
-    ltkw::TrashOutcome trashed;
-    try {
-        trashed = ltkw::TrashJob::run(
-            [&](const ltkw::trash::CopyProgress &progress) {
-                return ltkw::trashLog(path, progress);
-            },
-            this);
-    } catch (...) {
-        updateCommands();
-        throw;
-    }
-    updateCommands();
-    if (trashed.kind == ltkw::TrashOutcome::Kind::Cancelled)
-        return;
-    if (trashed.kind == ltkw::TrashOutcome::Kind::NoTrash) {
-        // Deleted for good only when the user, told that no trash can take it, says so again.
-        QMessageBox again(QMessageBox::Warning, box.windowTitle(),
-                          ltkw::deleteForGoodQuestion(trashed.reason),
-                          QMessageBox::Yes | QMessageBox::No, this);
-        again.setDefaultButton(QMessageBox::No);
-        again.setWindowModality(Qt::ApplicationModal);
-        if (ltkw::runDialog(again) != QMessageBox::Yes)
-            return;
-        ltkw::deleteLog(path);
-    }
-    shownLog_->close();
-    nameMemo();
-    FileListBox1->reread();
-}
-
-void TLog1::afdrukkenClick() {
-    if (!Memo1->holdsText())
-        return;
-    // The lines as they are now: nothing done while the job spools changes what prints.
-    const QStringList lines = ltkw::memoLines(*Memo1);
-    const QString header =
-        QString::fromUtf8(ltkw::print::kHeaderPrefix.data(),
-                          static_cast<qsizetype>(ltkw::print::kHeaderPrefix.size())) +
-        ltkw::displayPath(shownLog_->path());
-    printer_.print(font().family(), header, lines, [] { QCoreApplication::processEvents(); });
-}

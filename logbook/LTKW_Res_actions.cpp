@@ -1,0 +1,120 @@
+// The log book window's actions on the shown log: saving it again under a new name, deleting
+// it into the trash after a confirmation, printing it on the default printer.
+
+#include "logbook/LTKW_Res.h"
+
+#include "core/printlayout.h"
+#include "logbook/file_list_box.h"
+#include "logbook/log_files.h"
+#include "logbook/memo.h"
+#include "logbook/shown_log.h"
+#include "logbook/trash_job.h"
+#include "platform/dialogs.h"
+#include "platform/placement.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QScreen>
+
+QFileDialog &TLog1::saveDialog() {
+    // Building a file dialog takes a good part of the window's start-up, so it waits for the
+    // first save; from then on it keeps the name chosen last.
+    if (SaveDialog1 != nullptr)
+        return *SaveDialog1;
+    // The first dialog opens in the current folder (the log folder) with an empty name box:
+    // ltkw::Application keeps it from what other programs' dialogs left in Qt's shared settings.
+    saveStartFolder_ = QDir::currentPath();
+    SaveDialog1 = new QFileDialog(this, QStringLiteral("Opnieuw opslaan"), saveStartFolder_);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    // Replacing an existing file asks first: one mistyped name would lose another log.
+    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    SaveDialog1->setNameFilter(QStringLiteral("logboekbestand (.log) (*.log)"));
+    SaveDialog1->setWindowModality(Qt::ApplicationModal);
+    if (const QScreen *s = screen())
+        ltkw::makeReadable(*SaveDialog1, s->availableGeometry().size());
+    return *SaveDialog1;
+}
+
+void TLog1::opnieuw_opslaanClick() {
+    if (!Memo1->holdsText())
+        return;
+    QFileDialog &dialog = saveDialog();
+    if (const QScreen *s = screen())
+        ltkw::placeFrameOnScreen(dialog, s->geometry(), 3);
+    // It opens on the path chosen last, in that path's folder (the first time in the log
+    // folder with an empty name): what a cancelled dialog was given is not kept.
+    ltkw::startFileDialogAt(dialog, lastSavedPath_.isEmpty() ? saveStartFolder_ : lastSavedPath_,
+                            !lastSavedPath_.isEmpty());
+    if (ltkw::runDialog(dialog) != QDialog::Accepted)
+        return;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    lastSavedPath_ = chosen.first();
+    ltkw::SafeWriter file(chosen.first());
+    Memo1->encode([&](std::string_view piece) { file.write(piece); });
+    file.commit();
+}
+
+void TLog1::verwijderenClick() {
+    if (!Memo1->holdsText())
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Verwijderen van gegevens"),
+                    QStringLiteral("Weet u zeker dat u deze logboekgegevens van wilt verwijderen?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (ltkw::runDialog(box) != QMessageBox::Yes)
+        return;
+    // Off the window's thread: a large log copied into the home trash takes seconds. Meanwhile
+    // no command runs, on this log or another.
+    for (QAction *command :
+         {saveAgain_, delete_, print_, back_, stop_, find_, findNext_, findPrevious_, escape_})
+        command->setEnabled(false);
+    const QByteArray path = shownLog_->path();
+    ltkw::TrashOutcome trashed;
+    try {
+        trashed = ltkw::TrashJob::run(
+            [&](const ltkw::trash::CopyProgress &progress) {
+                return ltkw::trashLog(path, progress);
+            },
+            this);
+    } catch (...) {
+        updateCommands();
+        throw;
+    }
+    updateCommands();
+    if (trashed.kind == ltkw::TrashOutcome::Kind::Cancelled)
+        return;
+    if (trashed.kind == ltkw::TrashOutcome::Kind::NoTrash) {
+        // Deleted for good only when the user, told that no trash can take it, says so again.
+        QMessageBox again(QMessageBox::Warning, box.windowTitle(),
+                          ltkw::deleteForGoodQuestion(trashed.reason),
+                          QMessageBox::Yes | QMessageBox::No, this);
+        again.setDefaultButton(QMessageBox::No);
+        again.setWindowModality(Qt::ApplicationModal);
+        if (ltkw::runDialog(again) != QMessageBox::Yes)
+            return;
+        ltkw::deleteLog(path);
+    }
+    shownLog_->close();
+    nameMemo();
+    FileListBox1->reread();
+}
+
+void TLog1::afdrukkenClick() {
+    if (!Memo1->holdsText())
+        return;
+    // The lines as they are now: nothing done while the job spools changes what prints.
+    const QStringList lines = ltkw::memoLines(*Memo1);
+    const QString header =
+        QString::fromUtf8(ltkw::print::kHeaderPrefix.data(),
+                          static_cast<qsizetype>(ltkw::print::kHeaderPrefix.size())) +
+        ltkw::displayPath(shownLog_->path());
+    printer_.print(font().family(), header, lines, [] { QCoreApplication::processEvents(); });
+}
