@@ -18,7 +18,7 @@ constexpr int kBarHeight = 30;
 
 // The count as the bar says it: nothing while there is nothing to find, then the session's
 // answer until every match is counted.
-QString countSaid(const FindSession &session) {
+QString countCaption(const FindSession &session) {
     if (session.needleEmpty())
         return {};
     if (!session.countComplete())
@@ -33,7 +33,7 @@ QString countSaid(const FindSession &session) {
                         : QStringLiteral("%1 gevonden").arg(all);
 }
 
-QString wrapSaid(const FindSession &session) {
+QString wrapCaption(const FindSession &session) {
     if (session.state() != FindSession::State::Wrapped)
         return {};
     return session.direction() == FindSession::Direction::Forward
@@ -161,8 +161,8 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void FindBar::showAnswer() {
-    count_->setText(countSaid(*session_));
-    wrap_->setText(wrapSaid(*session_));
+    count_->setText(countCaption(*session_));
+    wrap_->setText(wrapCaption(*session_));
 }
 
 void FindBar::stepEnded() {

@@ -63,7 +63,7 @@ const Mark *markAt(const QString &text, qsizetype i) {
 // Text as the memo's document holds it: each of the three as its stand-in. A lone surrogate,
 // which only a paste could bring, becomes U+FFFD, as a save would write it: nothing from
 // outside can pass for a mark.
-QString documentText(std::u16string_view text) {
+QString toDocumentText(std::u16string_view text) {
     QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     for (std::size_t i = 0; i < text.size(); ++i) {
         char16_t unit = text[i];
@@ -93,7 +93,7 @@ bool holdsSurrogates(std::u16string_view text) {
 
 // The block's text with each mark given back as the character it stands for. Only a document
 // that may hold marks has its blocks looked through.
-QString logText(const QTextBlock &block, bool mayHoldMarks) {
+QString blockAsLogText(const QTextBlock &block, bool mayHoldMarks) {
     QString text = block.text();
     if (!mayHoldMarks)
         return text;
@@ -126,7 +126,7 @@ LogFacts Memo::load(LogFile &log, const LogFacts &assumed) {
             const std::u16string_view piece = decoder->decode(slice);
             if (decoder->pieceHoldsDocumentMarks()) {
                 holdsMarks = true;
-                cursor->insertText(documentText(piece));
+                cursor->insertText(toDocumentText(piece));
             } else {
                 cursor->insertText(rawQString(piece));
             }
@@ -341,7 +341,7 @@ QString Memo::clipboardText(int from, int to) const {
         const int first = std::max(from, start);
         const int last = std::min(to, separator);
         if (first < last)
-            text += logText(block, mayHoldMarks()).mid(first - start, last - first);
+            text += blockAsLogText(block, mayHoldMarks()).mid(first - start, last - first);
         if (to > separator && separator >= from)
             text += u'\n';
     }
@@ -372,7 +372,7 @@ void Memo::insertFromMimeData(const QMimeData *source) {
     // As Qt's own paste inserts plain text: at the caret, over the selection, one undo step.
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
-    cursor.insertText(documentText(utf16View(text)));
+    cursor.insertText(toDocumentText(utf16View(text)));
     cursor.endEditBlock();
     setTextCursor(cursor);
     if (marks)
