@@ -31,8 +31,10 @@ else
     check "the log folder and the shown log are watched by inotify" test "$(inotify_watches)" -eq 2
 fi
 # The bar finds without regard to case; Enter goes to the next match, round the end to the only
-# one; Escape closes the bar and gives the memo the focus with the match selected, so that
-# Ctrl+C copies the memo's word as the log writes it.
+# one; Escape closes the bar and gives the keyboard back to where it was, here the memo (Tab
+# from the list), with the match selected, so that Ctrl+C copies the memo's word as the log
+# writes it.
+xdotool key Tab
 xdotool key ctrl+f
 xdotool type --delay 30 letterkwast
 xdotool key Return Escape
