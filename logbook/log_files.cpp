@@ -23,7 +23,7 @@ namespace {
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// "text (reason)": the specification's text with the system's reason where one is known.
+// "text (reason)": the viewer's own message with the system's reason where one is known.
 QString withReason(const QString &text, const QString &reason) {
     return reason.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, reason);
 }
