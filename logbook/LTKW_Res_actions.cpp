@@ -64,12 +64,15 @@ void TLog1::opnieuw_opslaanClick() {
 void TLog1::verwijderenClick() {
     if (!Memo1->holdsText())
         return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Verwijderen van gegevens"),
-                    QStringLiteral("Weet u zeker dat u deze logboekgegevens van wilt verwijderen?"),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    box.setWindowModality(Qt::ApplicationModal);
-    if (ltkw::runDialog(box) != QMessageBox::Yes)
+    // Each question: a warning, "Nee" unless the user says otherwise, for the whole program.
+    const auto yes = [this](const QString &question) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Verwijderen van gegevens"), question,
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        box.setWindowModality(Qt::ApplicationModal);
+        return ltkw::runDialog(box) == QMessageBox::Yes;
+    };
+    if (!yes(QStringLiteral("Weet u zeker dat u deze logboekgegevens van wilt verwijderen?")))
         return;
     // Off the window's thread: a large log copied into the home trash takes seconds. Meanwhile
     // no command runs, on this log or another.
@@ -93,12 +96,7 @@ void TLog1::verwijderenClick() {
         return;
     if (trashed.kind == ltkw::TrashOutcome::Kind::NoTrash) {
         // Deleted for good only when the user, told that no trash can take it, says so again.
-        QMessageBox again(QMessageBox::Warning, box.windowTitle(),
-                          ltkw::deleteForGoodQuestion(trashed.reason),
-                          QMessageBox::Yes | QMessageBox::No, this);
-        again.setDefaultButton(QMessageBox::No);
-        again.setWindowModality(Qt::ApplicationModal);
-        if (ltkw::runDialog(again) != QMessageBox::Yes)
+        if (!yes(ltkw::deleteForGoodQuestion(trashed.reason)))
             return;
         ltkw::deleteLog(path);
     }

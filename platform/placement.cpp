@@ -80,6 +80,16 @@ QRect fitInside(const QRect &client, const QMargins &frame, const QRect &area) {
     return outer.marginsRemoved(frame);
 }
 
+namespace {
+
+// Neither maximised, minimised nor full screen.
+bool restored(const QWidget &window) {
+    return (window.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized |
+                                    Qt::WindowFullScreen)) == Qt::WindowNoState;
+}
+
+} // namespace
+
 RestoredFrameFitter::RestoredFrameFitter(QWidget *window) : QObject(window), window_(window) {
     window->installEventFilter(this);
 }
@@ -91,10 +101,8 @@ bool RestoredFrameFitter::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::WindowStateChange: {
         // From maximised to restored; any other change of state ends it.
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-        const Qt::WindowStates shown =
-            Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
-        restoredFromMaximised_ = change->oldState().testFlag(Qt::WindowMaximized) &&
-                                 (window_->windowState() & shown) == Qt::WindowNoState;
+        restoredFromMaximised_ =
+            change->oldState().testFlag(Qt::WindowMaximized) && restored(*window_);
         fit();
         break;
     }
@@ -110,9 +118,7 @@ bool RestoredFrameFitter::eventFilter(QObject *watched, QEvent *event) {
 
 void RestoredFrameFitter::fit() {
     const QScreen *s = window_->screen();
-    const Qt::WindowStates shown = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
-    if (!restoredFromMaximised_ || (window_->windowState() & shown) != Qt::WindowNoState ||
-        s == nullptr)
+    if (!restoredFromMaximised_ || !restored(*window_) || s == nullptr)
         return;
     const QRect area = s->availableGeometry();
     const QRect frame = window_->frameGeometry();

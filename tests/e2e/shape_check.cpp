@@ -90,32 +90,27 @@ int main(int argc, char **argv) {
                 "backdrop\n",
                 insideCount, wrongInside, wrongOutside);
     if (scale != 1) {
-        // Every 1x pixel that the device pixel overlaps is in the 1x outline: whichever way an
-        // enlargement rounds, it holds that device pixel.
         const QImage enlarged = insideOf(*outline1x, QSize(395, 303));
-        auto held = [&](int x, int y) {
+        // Whether every 1x pixel that the device pixel overlaps is `value` in the 1x outline.
+        auto overlapsAll = [&](int x, int y, int value) {
             const int x0 = static_cast<int>(x / scale),
                       x1 = static_cast<int>((x + 1) / scale - 1e-9);
             const int y0 = static_cast<int>(y / scale),
                       y1 = static_cast<int>((y + 1) / scale - 1e-9);
             for (int fy = y0; fy <= std::min(y1, 302); ++fy)
                 for (int fx = x0; fx <= std::min(x1, 394); ++fx)
-                    if (enlarged.pixelIndex(fx, fy) == 0)
-                        return false;
-            return x0 < 395 && y0 < 303;
-        };
-        // And none of them is: no enlargement holds it.
-        auto missed = [&](int x, int y) {
-            const int x0 = static_cast<int>(x / scale),
-                      x1 = static_cast<int>((x + 1) / scale - 1e-9);
-            const int y0 = static_cast<int>(y / scale),
-                      y1 = static_cast<int>((y + 1) / scale - 1e-9);
-            for (int fy = y0; fy <= std::min(y1, 302); ++fy)
-                for (int fx = x0; fx <= std::min(x1, 394); ++fx)
-                    if (enlarged.pixelIndex(fx, fy) == 1)
+                    if (enlarged.pixelIndex(fx, fy) != value)
                         return false;
             return true;
         };
+        // Every 1x pixel that the device pixel overlaps is in the 1x outline: whichever way an
+        // enlargement rounds, it holds that device pixel.
+        auto held = [&](int x, int y) {
+            return overlapsAll(x, y, 1) && static_cast<int>(x / scale) < 395 &&
+                   static_cast<int>(y / scale) < 303;
+        };
+        // And none of them is: no enlargement holds it.
+        auto missed = [&](int x, int y) { return overlapsAll(x, y, 0); };
         long stairs = 0, rims = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
