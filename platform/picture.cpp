@@ -22,7 +22,15 @@ QImage readImage(const QString &path) {
 
 namespace {
 
-QPixmap readPicture(const QString &path) { return QPixmap::fromImage(readImage(path)); }
+QPixmap readPicture(const QString &path) {
+    // Kept in the format the raster painter copies without converting: a palette PNG (the
+    // parchment, the title) would otherwise be converted again at every draw, and a tiled
+    // background is drawn dozens of times a paint.
+    const QImage image = readImage(path);
+    return QPixmap::fromImage(image.convertToFormat(image.hasAlphaChannel()
+                                                        ? QImage::Format_ARGB32_Premultiplied
+                                                        : QImage::Format_RGB32));
+}
 
 } // namespace
 

@@ -28,6 +28,7 @@ require "the viewer starts" start_program "$WORK/moved/bin/LTKW_LOG" '^Letterkwa
 # arguments and environment: a user's own C library settings stay, with large pages added.
 mkdir -p "$WORK/seen/bin" "$WORK/seen/lib/helpers/letterkwast"
 cp "$WORK/moved/bin/LTKW_LOG" "$WORK/seen/bin/"
+# shellcheck disable=SC2016 # $0 and $@ are the stand-in's own
 printf '#!/bin/sh\nprintf "%%s\\n" "$0" "$@" > "%s"\nenv >> "%s"\n' "$WORK/seen.txt" "$WORK/seen.txt" \
     >"$WORK/seen/lib/helpers/letterkwast/ltkw-log-viewer"
 chmod +x "$WORK/seen/lib/helpers/letterkwast/ltkw-log-viewer"
