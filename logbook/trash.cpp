@@ -1,6 +1,6 @@
 #include "logbook/trash.h"
 
-#include <gio/gio.h>
+#include "platform/gio_calls.h"
 
 #include <algorithm>
 #include <array>
@@ -416,12 +416,15 @@ Outcome fileInto(const Place &place, const char *path, const struct stat &before
 // Whether GIO finds a trash that may take the file (its own file system's, the home trash on
 // the home's), without making one.
 bool gioCanTrash(const char *path) {
-    g_autoptr(GFile) file = g_vfs_get_file_for_path(g_vfs_get_local(), path);
-    g_autoptr(GFileInfo) info =
-        g_file_query_info(file, G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH,
-                          G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr);
+    const gio::Calls *g = gio::calls();
+    if (g == nullptr)
+        return false;
+    const gio::Owned<GFile> file(g->vfsGetFileForPath(g->vfsGetLocal(), path));
+    const gio::Owned<GFileInfo> info(g->fileQueryInfo(file.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH,
+                                                      G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr,
+                                                      nullptr));
     return info != nullptr &&
-           g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH) != FALSE;
+           g->fileInfoGetAttributeBoolean(info.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH) != FALSE;
 }
 
 // A file whose name GIO cannot file, into the trash that GIO would choose: the home trash on
@@ -490,12 +493,16 @@ Outcome moveToTrash(const char *path, const struct stat &before, const CopyProgr
     // file first and take it away again, and glib 2.74 leaks on that path.
     if (const int refuses = folderRefuses(path, before); refuses != 0)
         return refused(refuses);
+    // Without GIO the viewer files the log itself, into the home trash.
+    const gio::Calls *g = gio::calls();
+    if (g == nullptr)
+        return fileInto(homeTrash(), path, before, progress);
     // The local file system directly: no modules loaded, no session bus asked.
-    g_autoptr(GFile) file = g_vfs_get_file_for_path(g_vfs_get_local(), path);
+    const gio::Owned<GFile> file(g->vfsGetFileForPath(g->vfsGetLocal(), path));
     g_autoptr(GError) error = nullptr;
-    if (g_file_trash(file, nullptr, &error) != FALSE)
+    if (g->fileTrash(file.get(), nullptr, &error) != FALSE)
         return {};
-    const int code = error->domain == G_IO_ERROR ? error->code : G_IO_ERROR_FAILED;
+    const int code = error->domain == g->ioErrorQuark() ? error->code : G_IO_ERROR_FAILED;
     switch (readGioAnswer(code)) {
     case GioAnswer::NoOwnTrash:
         return fileInto(homeTrash(), path, before, progress);

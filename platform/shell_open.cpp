@@ -8,11 +8,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-// GIO names struct members "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
+#include "platform/gio_calls.h"
 
 namespace ltkw {
 
@@ -35,16 +31,16 @@ QByteArray firstBytes(const QString &path) {
 // file(1), which calls a Windows program "application/vnd.microsoft.portable-executable", a
 // type no menu entry claims.
 bool openWithAssociation(const QString &path) {
-    GAppInfo *app = g_app_info_get_default_for_type(windowsProgramType, FALSE);
+    const gio::Calls *g = gio::calls();
+    if (g == nullptr)
+        return false;
+    const gio::Owned<GAppInfo> app(g->appInfoGetDefaultForType(windowsProgramType, FALSE));
     if (app == nullptr)
         return false;
-    GFile *file = g_file_new_for_path(QFile::encodeName(path).constData());
-    GList files{file, nullptr, nullptr};
+    const gio::Owned<GFile> file(g->fileNewForPath(QFile::encodeName(path).constData()));
+    GList files{file.get(), nullptr, nullptr};
     // GIO starts it detached (no child of ours to wait for), in our working directory.
-    const bool launched = g_app_info_launch(app, &files, nullptr, nullptr) != FALSE;
-    g_object_unref(file);
-    g_object_unref(app);
-    return launched;
+    return g->appInfoLaunch(app.get(), &files, nullptr, nullptr) != FALSE;
 }
 
 bool openAsWindowsProgram(const QString &path, const QString &workingDirectory) {

@@ -38,6 +38,9 @@ chmod 0755 "$SCRATCH/as-pupil"
 
 start_program XDG_RUNTIME_DIR="$SCRATCH/run" "$SCRATCH/as-pupil" 'Letterkwast Kiem - Logboek' ||
     { echo "the viewer did not show as the pupil; it printed:" >&2; cat "$OUT" >&2; exit 1; }
+# GIO and what it pulls in are loaded at the first delete, not at every start.
+gio_mapped() { grep -q '/libgio-2\.0\.so' "/proc/$APP_PID/maps"; }
+check "the viewer starts without GIO" bash -c "! grep -q '/libgio-2\.0\.so' /proc/$APP_PID/maps"
 click_at "$LIST_X" "$LIST_Y"
 wait_for 20 content_view_shown
 click_at "$VERWIJDEREN_X" "$BUTTONS_Y"
@@ -54,6 +57,7 @@ trash_info_ok() {
     [[ $text =~ $expected ]] || { printf 'trash info:\n%s\n' "$text" >&2; return 1; }
 }
 check "with its trash info" trash_info_ok
+check "GIO is loaded once the viewer deletes" gio_mapped
 check "nothing made on the second file system" test "$(ls -A "$WORK")" == Logboek
 check "no report" window_gone '^LTKW_LOG$'
 check "the viewer runs on" kill -0 "$APP_PID"
