@@ -1,11 +1,12 @@
 #include "platform/picture.h"
 
-#include <QBitmap>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace ltkw {
 
@@ -22,15 +23,7 @@ QImage readImage(const QString &path) {
 
 namespace {
 
-QPixmap readPicture(const QString &path) {
-    // Kept in the format the raster painter copies without converting: a palette PNG (the
-    // parchment, the title) would otherwise be converted again at every draw, and a tiled
-    // background is drawn dozens of times a paint.
-    const QImage image = readImage(path);
-    return QPixmap::fromImage(image.convertToFormat(image.hasAlphaChannel()
-                                                        ? QImage::Format_ARGB32_Premultiplied
-                                                        : QImage::Format_RGB32));
-}
+QPixmap readPicture(const QString &path) { return QPixmap::fromImage(readImage(path)); }
 
 } // namespace
 
@@ -82,9 +75,17 @@ void Picture::rebuildShown() {
     shown_ = source_;
     if (!transparent_ || source_.isNull())
         return;
-    const QImage image = source_.toImage();
-    const QColor key = image.pixelColor(0, image.height() - 1);
-    shown_.setMask(source_.createMaskFromColor(key, Qt::MaskInColor));
+    // The transparent colour becomes clear pixels, in one pass over a copy that the painter
+    // draws without converting: a mask built from the colour took three conversions of each
+    // picture, a tenth of the viewer's building of its window.
+    QImage image = source_.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb key = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::replace(line, line + image.width(), key, QRgb{0});
+    }
+    shown_ = QPixmap::fromImage(std::move(image));
+    shown_.setDevicePixelRatio(source_.devicePixelRatio());
 }
 
 void Picture::paintEvent(QPaintEvent *) {

@@ -32,12 +32,12 @@ class Picture : public QWidget {
     void paintEvent(QPaintEvent *event) override;
     // Runs whenever the picture is replaced, before anything is repainted.
     virtual void pictureChanged();
-    // Prepares the picture for painting, with its transparent colour masked out.
+    // Prepares the picture for painting, with its transparent colour made clear.
     void rebuildShown();
 
   private:
     QPixmap source_;
-    QPixmap shown_; // the source with its transparent colour masked out
+    QPixmap shown_; // the source with its transparent colour made clear
     bool transparent_ = false;
     bool stretch_ = false;
 };
