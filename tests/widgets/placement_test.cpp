@@ -87,12 +87,14 @@ TEST(Placement, TheScrolledClientShowsTheBarsTheFarEdgeNeeds) {
         EXPECT_EQ(scrolled.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, c.vertical);
         const QSize view = c.room - QSize(c.vertical ? bar : 0, c.horizontal ? bar : 0);
         // A hidden bar's direction is exactly as large as the view: nothing to scroll there.
-        if (!c.horizontal)
+        if (!c.horizontal) {
             EXPECT_EQ(scrolled.client()->width(), view.width());
-        if (!c.vertical)
+        }
+        if (!c.vertical) {
             EXPECT_EQ(scrolled.client()->height(), view.height());
-        else
+        } else {
             EXPECT_EQ(scrolled.client()->height(), 700);
+        }
     }
 }
 
