@@ -128,6 +128,16 @@ void SafeWriter::write(std::string_view bytes) {
         if (n <= 0)
             writeFailed(errnoText(errno != 0 ? errno : ENOSPC));
         bytes.remove_prefix(static_cast<std::size_t>(n));
+        written_ += n;
+    }
+    // The disk starts on what is written while the rest is still being encoded, so that the
+    // commit's flush to the disk has only the last part left to wait for. A hint only: the
+    // commit's flush is what makes the file safe, and a file system that ignores it loses
+    // nothing.
+    constexpr off_t kHandOnBytes = off_t{8} << 20;
+    if (written_ - handedOn_ >= kHandOnBytes) {
+        ::sync_file_range(fd, handedOn_, written_ - handedOn_, SYNC_FILE_RANGE_WRITE);
+        handedOn_ = written_;
     }
 }
 

@@ -16,6 +16,7 @@ class QSaveFile;
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace ltkw {
@@ -61,6 +62,8 @@ class SafeWriter {
     [[noreturn]] static void writeFailed(const QString &reason);
 
     std::unique_ptr<QSaveFile> file_;
+    off_t written_ = 0;  // bytes written so far
+    off_t handedOn_ = 0; // of those, the bytes the disk was told to start writing
 };
 
 // Deletes the file. A file that is not there counts as deleted; any other failure throws
