@@ -71,6 +71,12 @@ require() { # require "what" command...
     check "$@" || e2e_finish
 }
 
+# Ends a script that cannot run here as skipped (ctest's SKIP_RETURN_CODE), saying why.
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+
 # Ends the script with the count of its checks; the exit trap cleans up.
 e2e_finish() {
     echo "$((checks - failures)) passed, $failures failed"

@@ -5,10 +5,6 @@
 # the viewer runs as that user (nobody), since root could make one there.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
 [[ $(id -u) == 0 ]] || skip "needs root to mount a tmpfs and to run the viewer as another user"
 pupil=65534
 mount -t tmpfs -o mode=0755,size=16m ltkw-e2e "$WORK" || skip "cannot mount a tmpfs here"

@@ -6,10 +6,6 @@
 # box gives its text to no clipboard here.)
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
 [[ $(id -u) == 0 ]] || skip "needs root to mount tmpfs file systems"
 data=$HOME/.local/share
 mkdir -p "$data"
