@@ -7,6 +7,7 @@
 
 #include "core/regionstream.h"
 #include "launcher/device_picture.h"
+#include "outline_image.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -28,16 +29,6 @@ std::optional<std::vector<ltkw::Rect>> readOutline(const QString &path) {
     return ltkw::region::read(std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
                                         static_cast<std::size_t>(bytes.size())))
         .rects;
-}
-
-QImage insideOf(std::span<const ltkw::Rect> rects, QSize size) {
-    QImage inside(size, QImage::Format_Mono);
-    inside.fill(0);
-    for (const auto &r : rects)
-        for (int y = r.top; y < std::min(r.bottom, size.height()); ++y)
-            for (int x = r.left; x < std::min(r.right, size.width()); ++x)
-                inside.setPixel(x, y, 1);
-    return inside;
 }
 
 } // namespace

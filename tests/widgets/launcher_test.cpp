@@ -2,6 +2,7 @@
 #include "launcher/device_picture.h"
 #include "launcher/kwastrun.h"
 #include "launcher/one_launcher.h"
+#include "outline_image.h"
 #include "platform/shell_open.h"
 #include "support.h"
 
@@ -556,16 +557,6 @@ TEST(Splash, AnotherStartBringsItToTheFrontAndStartsNoGame) {
 } // namespace
 
 namespace {
-
-QImage insideOf(std::span<const ltkw::Rect> rects, QSize size) {
-    QImage inside(size, QImage::Format_Mono);
-    inside.fill(0);
-    for (const auto &r : rects)
-        for (int y = r.top; y < std::min(r.bottom, size.height()); ++y)
-            for (int x = r.left; x < std::min(r.right, size.width()); ++x)
-                inside.setPixel(x, y, 1);
-    return inside;
-}
 
 std::vector<ltkw::Rect> outlineAsset(const QString &path) {
     QFile f(path);
