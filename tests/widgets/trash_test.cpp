@@ -446,16 +446,31 @@ TEST_F(Trash, ALongNameOnAnotherFileSystemGoesIntoItsTrashUnderAShorterName) {
     }
 }
 
+// A home on a 1 MB tmpfs, whose trash has almost no room, and a viewer on a tmpfs of its own.
+struct ViewerWithSmallHome {
+    std::unique_ptr<Mount> home;
+    ViewerOnDisk v; // unmounted before the home
+
+    // Mounts both; empty where that can be done here, else why not (for GTEST_SKIP, which only
+    // a test body may call).
+    [[nodiscard]] std::string mount() {
+        if (!Mount::tmpfsOf(dataHome(), "1m"))
+            return std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+        home = std::make_unique<Mount>(dataHome());
+        if (!v.mountDisk(Mount::tmpfs))
+            return std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+        return {};
+    }
+};
+
 // A home on a full disk: no trash can take the log. It is deleted for good only when the user,
 // told so, answers "Ja" again; "Nee" leaves it as it was, and nothing partial in the trash.
 TEST_F(Trash, WhereTheHomeTrashHasNoRoomItAsksAgainBeforeDeletingForGood) {
     SKIP_UNLESS_ROOT("mount file systems");
-    if (!Mount::tmpfsOf(dataHome(), "1m"))
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    const Mount home(dataHome());
-    ViewerOnDisk v;
-    if (!v.mountDisk(Mount::tmpfs))
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    ViewerWithSmallHome small;
+    if (const std::string why = small.mount(); !why.empty())
+        GTEST_SKIP() << why;
+    ViewerOnDisk &v = small.v;
     std::string bytes;
     for (int i = 0; bytes.size() < (3u << 20); ++i)
         bytes += "regel " + std::to_string(i) + " van een lange les\r\n";
@@ -501,12 +516,10 @@ TEST_F(Trash, WhereTheHomeTrashHasNoRoomItAsksAgainBeforeDeletingForGood) {
 // far smaller than its size, and takes there what it took on its own disk.
 TEST_F(Trash, ASparseLogKeepsItsHolesInTheHomeTrash) {
     SKIP_UNLESS_ROOT("mount file systems");
-    if (!Mount::tmpfsOf(dataHome(), "1m"))
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    const Mount home(dataHome());
-    ViewerOnDisk v;
-    if (!v.mountDisk(Mount::tmpfs))
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    ViewerWithSmallHome small;
+    if (const std::string why = small.mount(); !why.empty())
+        GTEST_SKIP() << why;
+    ViewerOnDisk &v = small.v;
     ASSERT_TRUE(QDir().mkpath(v.disk() + "/Logboek"));
     const QByteArray log = QFile::encodeName(v.log("vastgelopen.log"));
     {
