@@ -228,9 +228,14 @@ fi
 
 echo "Start-up..." >&2
 read -r _ empty_ms _ empty_cpu < <("$bin/ltkw_startup_bench" 10 "$data/start" 5 5 4a7a9c -- "$bin/ltkw_backdrop")
+# The same window with a line of text: what setting up the fonts and drawing text adds.
+read -r _ text_ms _ text_cpu < <("$bin/ltkw_startup_bench" 10 "$data/start" 5 5 4a7a9c -- "$bin/ltkw_backdrop" --text)
 read -r _ viewer_ms _ viewer_cpu < <("$bin/ltkw_startup_bench" 10 "$data/start" 560 250 ffcd78 -- "$bin/LTKW_LOG")
 row "viewer: start to first painted window (median of 10)" "$viewer_ms ms, $viewer_cpu ms CPU" "300 ms, 1.3x the empty window's CPU" \
     "empty Qt window: $empty_ms ms, $empty_cpu ms CPU" "$(ratio "$viewer_cpu" "$empty_cpu") CPU"
+row "viewer: start to first painted window, beside a window with one line of text" \
+    "$viewer_ms ms, $viewer_cpu ms CPU" "-" \
+    "Qt window with a line of text: $text_ms ms, $text_cpu ms CPU" "$(ratio "$viewer_cpu" "$text_cpu") CPU"
 splash=$(convert assets/launcher/splash.png -crop 1x1+70+130 -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p')
 launch=$("$bin/ltkw_startup_bench" 10 "$data/start" $((442 + 70)) $((360 + 130)) "$splash" --game "$data/start/game-started" -- "$bin/Letterkwast")
 splash_ms=$(awk '/^paint/ { print $2 }' <<<"$launch")

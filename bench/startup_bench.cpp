@@ -1,7 +1,7 @@
 // Whole-process start-up: starts PROGRAM in DIR again and again and measures, from just before
 // the start, when the pixel at X,Y first shows the colour RRGGBB (the window is painted) and,
 // with --game FILE, when FILE appears (the game was started).
-// Usage: ltkw_startup_bench RUNS DIR X Y RRGGBB [--game FILE] -- PROGRAM
+// Usage: ltkw_startup_bench RUNS DIR X Y RRGGBB [--game FILE] -- PROGRAM [ARGUMENT...]
 // Prints: "paint <median ms> <min ms> <median CPU ms>", the CPU being what the program's
 // process had spent when its window showed painted, and, with --game,
 // "game <median ms> <min ms>".
@@ -56,7 +56,8 @@ int main(int argc, char **argv) {
     const int split = static_cast<int>(args.indexOf(QStringLiteral("--")));
     if (split < 5 || split + 1 >= args.size()) {
         std::fprintf(stderr,
-                     "usage: ltkw_startup_bench RUNS DIR X Y RRGGBB [--game FILE] -- PROGRAM\n");
+                     "usage: ltkw_startup_bench RUNS DIR X Y RRGGBB [--game FILE] -- PROGRAM "
+                     "[ARGUMENT...]\n");
         return 2;
     }
     const int runs = args[0].toInt();
@@ -65,6 +66,7 @@ int main(int argc, char **argv) {
     const QRgb want = args[4].toUInt(nullptr, 16);
     const QString game = split >= 7 && args[5] == QLatin1String("--game") ? args[6] : QString();
     const QString program = QFileInfo(args[split + 1]).absoluteFilePath();
+    const QStringList programArguments = args.mid(split + 2);
     QScreen *screen = QGuiApplication::primaryScreen();
 
     std::vector<double> paint, started, cpu;
@@ -78,7 +80,7 @@ int main(int argc, char **argv) {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer timer;
         timer.start();
-        process.start(program, {});
+        process.start(program, programArguments);
         double gameAt = -1;
         while (timer.elapsed() < 10000) {
             if (!game.isEmpty() && gameAt < 0 && QFile::exists(game))
