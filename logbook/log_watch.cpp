@@ -61,7 +61,11 @@ void LogWatch::watch(Target &target, const QByteArray &path) {
                                   : slash > 0  ? path.left(slash)
                                   : slash == 0 ? QByteArray("/")
                                                : QByteArray(".");
-        target.polled = pollOnly_ || inotifyMissesRemoteWritesAt(folder.toStdString());
+        // Qt's watcher takes names as text: a name that does not come back the same from one
+        // is polled by its own bytes instead.
+        const bool nameIsText = QFile::encodeName(target.path) == path;
+        target.polled =
+            pollOnly_ || !nameIsText || inotifyMissesRemoteWritesAt(folder.toStdString());
         if (target.polled)
             target.restamp(); // the stamp that the first poll compares with
     }

@@ -17,6 +17,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 using ltkw::test::Logs;
 using ltkw::test::memo;
@@ -258,22 +259,33 @@ TEST(FollowTheShownLog, PolledLogsAreFollowedToo) {
     EXPECT_TRUE(memoShows(v, QStringLiteral("weer terug\nen verder\n")));
 }
 
-// A pupil's name written by the game in Windows-1252 is no UTF-8: the poll stamps the log by the
-// folder's own bytes, not by a name that went through a QString and came back otherwise.
-TEST(FollowTheShownLog, APolledLogWhoseNameIsNoUtf8IsFollowed) {
-    const PollEverywhere polling;
-    Viewer v(Logs{{"a.log", "al\r\n"}});
-    const std::string path = QFile::encodeName(v.wd.file("Logboek")).toStdString() + "/Jos\xe9.log";
-    const auto append = [&](const char *bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
-    };
-    append("een\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v.listed().size() == 2; }, 5000));
-    v.open(v.listed().indexOf(QStringLiteral("a.log")) == 0 ? 1 : 0);
-    ASSERT_TRUE(memoShows(v, QStringLiteral("een\n")));
-    append("twee\r\n");
-    EXPECT_TRUE(memoShows(v, QStringLiteral("een\ntwee\n")))
-        << memo(*v.w)->toPlainText().toStdString();
+// A pupil's name written by the game in Windows-1252 is no UTF-8: the log is followed by its own
+// bytes, not by a name that went through a QString and came back otherwise, where the folder is
+// watched as where it is polled.
+TEST(FollowTheShownLog, ALogWhoseNameIsNoUtf8IsFollowed) {
+    for (const bool polled : {false, true}) {
+        SCOPED_TRACE(polled ? "polled" : "watched");
+        std::optional<PollEverywhere> polling;
+        if (polled)
+            polling.emplace();
+        Viewer v(Logs{{"a.log", "al\r\n"}});
+        const std::string path =
+            QFile::encodeName(v.wd.file("Logboek")).toStdString() + "/Jos\xe9.log";
+        const auto append = [&](const char *bytes) {
+            std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+        };
+        append("een\r\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return v.listed().size() == 2; }, 5000));
+        v.open(v.listed().indexOf(QStringLiteral("a.log")) == 0 ? 1 : 0);
+        ASSERT_TRUE(memoShows(v, QStringLiteral("een\n")));
+        append("twee\r\n");
+        EXPECT_TRUE(memoShows(v, QStringLiteral("een\ntwee\n")))
+            << memo(*v.w)->toPlainText().toStdString();
+        // Written anew under its name, as the game starts a new lesson.
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "nieuw\r\n";
+        EXPECT_TRUE(memoShows(v, QStringLiteral("nieuw\n")))
+            << memo(*v.w)->toPlainText().toStdString();
+    }
 }
 
 } // namespace
