@@ -63,9 +63,9 @@ void LogWatch::watch(Target &target, const QByteArray &path) {
                                                : QByteArray(".");
         // Qt's watcher takes names as text: a name that does not come back the same from one
         // is polled by its own bytes instead.
-        const bool nameIsText = QFile::encodeName(target.path) == path;
+        target.nameIsText = QFile::encodeName(target.path) == path;
         target.polled =
-            pollOnly_ || !nameIsText || inotifyMissesRemoteWritesAt(folder.toStdString());
+            pollOnly_ || !target.nameIsText || inotifyMissesRemoteWritesAt(folder.toStdString());
         if (target.polled)
             target.restamp(); // the stamp that the first poll compares with
     }
@@ -78,9 +78,9 @@ QString LogWatch::logFolder() const {
 
 void LogWatch::updateWatcher() {
     QSet<QString> wanted;
-    if (!folder_.path.isEmpty() && !pollOnly_)
+    if (!folder_.path.isEmpty() && !pollOnly_ && folder_.nameIsText)
         wanted.insert(folder_.path);
-    if (!log_.path.isEmpty() && !pollOnly_) {
+    if (!log_.path.isEmpty() && !pollOnly_ && log_.nameIsText) {
         // Its folder tells when a log removed is written again under its name: the watch on the
         // removed file never sees the new one.
         wanted.insert(logFolder());

@@ -75,16 +75,17 @@ void Picture::rebuildShown() {
     shown_ = source_;
     if (!transparent_ || source_.isNull())
         return;
-    // The transparent colour becomes clear pixels, in one pass over a copy that the painter
-    // draws without converting: a mask built from the colour took three conversions of each
-    // picture, a tenth of the viewer's building of its window.
-    QImage image = source_.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The transparent colour becomes clear pixels, in one pass over a copy, compared before
+    // premultiplying (which could make other colours equal to it), then kept in the format the
+    // painter draws without converting: a mask built from the colour took three conversions of
+    // each picture, a tenth of the viewer's building of its window.
+    QImage image = source_.toImage().convertToFormat(QImage::Format_ARGB32);
     const QRgb key = image.pixel(0, image.height() - 1);
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         std::replace(line, line + image.width(), key, QRgb{0});
     }
-    shown_ = QPixmap::fromImage(std::move(image));
+    shown_ = QPixmap::fromImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     shown_.setDevicePixelRatio(source_.devicePixelRatio());
 }
 

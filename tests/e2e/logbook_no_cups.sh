@@ -5,8 +5,9 @@
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 [[ $(id -u) == 0 ]] || skip "needs root to hide libcups in a mount namespace"
-libcups=$(ldconfig -p | awk '$1 == "libcups.so.2" { print $NF; exit }')
-[[ -n $libcups ]] || skip "libcups is not installed: nothing to hide"
+# The copy the viewer would load: in the folder of its own C library (not another architecture's).
+libcups=$(dirname "$(ldd "$BIN/LTKW_LOG" | awk '$1 == "libc.so.6" { print $3 }')")/libcups.so.2
+[[ -e $libcups ]] || skip "libcups is not installed: nothing to hide"
 unshare --mount --propagation private true 2>/dev/null || skip "cannot make a mount namespace here"
 cat > "$WORK/without-cups" <<EOF
 #!/bin/sh

@@ -5,8 +5,9 @@
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 [[ $(id -u) == 0 ]] || skip "needs root to hide GIO in a mount namespace"
-libgio=$(ldconfig -p | awk '$1 == "libgio-2.0.so.0" { print $NF; exit }')
-[[ -n $libgio ]] || skip "GIO is not installed: nothing to hide"
+# The copy the viewer would load: in the folder of its own C library (not another architecture's).
+libgio=$(dirname "$(ldd "$BIN/LTKW_LOG" | awk '$1 == "libc.so.6" { print $3 }')")/libgio-2.0.so.0
+[[ -e $libgio ]] || skip "GIO is not installed: nothing to hide"
 unshare --mount --propagation private true 2>/dev/null || skip "cannot make a mount namespace here"
 cat > "$WORK/without-gio" <<EOF
 #!/bin/sh

@@ -53,6 +53,8 @@ class LogWatch : public QObject {
         QString path;
         QByteArray bytes; // the path as the file system names it, for the stamps
         bool polled = false;
+        // Whether the name comes back the same from text: Qt's watcher is handed only such names.
+        bool nameIsText = true;
         FileStamp stamp;
         std::int64_t stampedNs = 0;
         // Stamps it again; says whether it may have changed since the last stamp.
