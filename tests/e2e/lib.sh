@@ -77,6 +77,24 @@ skip() {
     exit 77
 }
 
+# Writes $WORK/viewer-without, which starts the viewer with the library LIBRARY hidden from it
+# alone (a bind mount of /dev/null in a mount namespace of its own): the copy that the viewer
+# would load, beside its own C library. Skips the script where that cannot be done here.
+write_viewer_without() { # write_viewer_without LIBRARY
+    [[ $(id -u) == 0 ]] || skip "needs root to hide $1 in a mount namespace"
+    local library
+    library=$(dirname "$(ldd "$BIN/LTKW_LOG" | awk '$1 == "libc.so.6" { print $3 }')")/$1
+    [[ -e $library ]] || skip "$1 is not installed: nothing to hide"
+    unshare --mount --propagation private true 2>/dev/null ||
+        skip "cannot make a mount namespace here"
+    cat >"$WORK/viewer-without" <<EOF
+#!/bin/sh
+exec unshare --mount --propagation private sh -c 'mount --bind /dev/null "\$1" && exec "\$2"' \\
+    - "$library" "$BIN/LTKW_LOG"
+EOF
+    chmod +x "$WORK/viewer-without"
+}
+
 # Ends the script with the count of its checks; the exit trap cleans up.
 e2e_finish() {
     echo "$((checks - failures)) passed, $failures failed"

@@ -4,22 +4,12 @@
 # the viewer alone, in a mount namespace of its own.
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
-[[ $(id -u) == 0 ]] || skip "needs root to hide GIO in a mount namespace"
-# The copy the viewer would load: in the folder of its own C library (not another architecture's).
-libgio=$(dirname "$(ldd "$BIN/LTKW_LOG" | awk '$1 == "libc.so.6" { print $3 }')")/libgio-2.0.so.0
-[[ -e $libgio ]] || skip "GIO is not installed: nothing to hide"
-unshare --mount --propagation private true 2>/dev/null || skip "cannot make a mount namespace here"
-cat > "$WORK/without-gio" <<EOF
-#!/bin/sh
-exec unshare --mount --propagation private sh -c 'mount --bind /dev/null "\$1" && exec "\$2"' \
-    - "$libgio" "$BIN/LTKW_LOG"
-EOF
-chmod +x "$WORK/without-gio"
+write_viewer_without libgio-2.0.so.0
 mkdir -p "$WORK/Logboek"
 printf 'Speler: Sanne\r\nwoord: kwast\r\n' > "$WORK/Logboek/sanne.log"
 cp "$WORK/Logboek/sanne.log" "$SCRATCH/expected"
 trash=$HOME/.local/share/Trash
-require "the viewer starts" start_program "$WORK/without-gio" 'Letterkwast Kiem - Logboek'
+require "the viewer starts" start_program "$WORK/viewer-without" 'Letterkwast Kiem - Logboek'
 click_at "$LIST_X" "$LIST_Y"
 wait_for 20 content_view_shown
 click_at "$VERWIJDEREN_X" "$BUTTONS_Y"
