@@ -96,11 +96,11 @@ TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent), followTimer_(
     followTimer_->setSingleShot(true);
     followTimer_->setInterval(kFollowDelayMs);
     connect(followTimer_, &QTimer::timeout, this, &TFileListBox::follow);
-    connect(this, &QListWidget::itemSelectionChanged, this, &TFileListBox::selectionChanged);
+    connect(this, &QListWidget::itemSelectionChanged, this, &TFileListBox::selectionMoved);
     connect(this, &QListWidget::clicked, this, &TFileListBox::entryClicked);
 }
 
-void TFileListBox::selectionChanged() {
+void TFileListBox::selectionMoved() {
     ++selectionChanges_;
     if (!selectedItems().isEmpty())
         emit entryChosen();

@@ -53,7 +53,7 @@ class TFileListBox : public QListWidget {
     void mouseReleaseEvent(QMouseEvent *event) override;
 
   private:
-    void selectionChanged();
+    void selectionMoved(); // not Qt's selectionChanged, which it would hide
     void entryClicked();
     void rebuild(std::vector<ltkw::LogEntry> entries);
     void scheduleFollow();
