@@ -1,5 +1,7 @@
 #include "logbook/find_session.h"
 
+#include "platform/readable_text.h"
+
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -246,6 +248,9 @@ void FindSession::markVisible() {
             finder_.allIn(b, found);
         QTextCharFormat format;
         format.setBackground(kMarkColour);
+        // The mark's colour is the program's own, light: a dark theme's light text would vanish
+        // on it.
+        format.setForeground(readableTextOn(memo_->palette().color(QPalette::Text), {kMarkColour}));
         for (const int at : found) {
             if (at + finder_.length() < first || at > last)
                 continue;

@@ -19,14 +19,20 @@ Rgb rgbOf(const QColor &c) {
             static_cast<std::uint8_t>(c.blue())};
 }
 
+std::vector<Rgb> rgbsOf(const QList<QColor> &colours) {
+    std::vector<Rgb> rgbs;
+    rgbs.reserve(colours.size());
+    for (const QColor &c : colours)
+        rgbs.push_back(rgbOf(c));
+    return rgbs;
+}
+
 // Sets the widget's text colours from the application's palette, and again whenever that
 // changes; it lives as the widget's child.
 class ReadableText : public QObject {
   public:
     ReadableText(QWidget *widget, const QList<QColor> &surface)
-        : QObject(widget), widget_(widget), face_(surface.value(0)) {
-        for (const QColor &c : surface)
-            surface_.push_back(rgbOf(c));
+        : QObject(widget), widget_(widget), face_(surface.value(0)), surface_(rgbsOf(surface)) {
         widget->installEventFilter(this);
         apply();
     }
@@ -66,6 +72,11 @@ class ReadableText : public QObject {
 };
 
 } // namespace
+
+QColor readableTextOn(const QColor &system, const QList<QColor> &surface) {
+    const Rgb shown = readableTextColour(rgbOf(system), rgbsOf(surface));
+    return shown == rgbOf(system) ? system : QColor(shown.red, shown.green, shown.blue);
+}
 
 void keepReadableOn(QWidget *widget, const QList<QColor> &surface) {
     new ReadableText(widget, surface);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
@@ -140,6 +141,45 @@ TEST(ReadableText, EachTextOnAFixedSurfaceContrastsAtLeastFourAndAHalf) {
         for (const Theme &next : themes()) {
             QApplication::setPalette(next.palette);
             measure(v, (std::string(theme.name) + " then " + next.name).c_str());
+        }
+    }
+}
+
+// The matches the find bar marks in the memo, under each theme and after the theme changes while
+// they are marked: each mark's text against its own background.
+TEST(ReadableText, TheMarkedMatchesContrastAtLeastFourAndAHalf) {
+    std::string log;
+    for (int i = 0; i < 50; ++i)
+        log += "goed " + std::to_string(i) + "\r\n";
+    const auto measure = [](const Viewer &v, const std::string &theme) {
+        const QPlainTextEdit *m = ltkw::test::memo(*v.w);
+        const auto marks = m->extraSelections();
+        ASSERT_GT(marks.size(), 1) << theme;
+        for (const auto &mark : marks) {
+            // Text without a colour of its own is drawn in the memo's.
+            const QColor text = mark.format.hasProperty(QTextFormat::ForegroundBrush)
+                                    ? mark.format.foreground().color()
+                                    : m->palette().color(QPalette::Text);
+            const double contrast = ltkw::contrastRatio(
+                rgbOf(text.rgb()), rgbOf(mark.format.background().color().rgb()));
+            EXPECT_GE(contrast, ltkw::kReadableContrast)
+                << theme << " at " << mark.cursor.position();
+        }
+    };
+    for (const Theme &theme : themes()) {
+        const ApplicationPalette palette(theme.palette);
+        const Viewer v(Logs{{"a.log", log}});
+        v.open(0);
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        auto *bar = control<ltkw::FindBar>(*v.w, "FindBar");
+        bar->search(QStringLiteral("goed"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->busy(); }));
+        QCoreApplication::processEvents(); // the marks follow at once
+        measure(v, theme.name);
+        for (const Theme &next : themes()) {
+            QApplication::setPalette(next.palette);
+            QCoreApplication::processEvents();
+            measure(v, std::string(theme.name) + " then " + next.name);
         }
     }
 }

@@ -18,6 +18,10 @@ namespace ltkw {
 // whose text reads on the surface (a light one) leaves the widget exactly as it was.
 void keepReadableOn(QWidget *widget, const QList<QColor> &surface);
 
+// The colour for text drawn in `system`'s place on a background of the program's own colours:
+// `system` where it contrasts enough with every one of them, else black.
+[[nodiscard]] QColor readableTextOn(const QColor &system, const QList<QColor> &surface);
+
 // The colours of a picture's opaque pixels, once each: the surface a texture makes.
 [[nodiscard]] QList<QColor> coloursOf(const QImage &image);
 
