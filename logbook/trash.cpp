@@ -37,6 +37,8 @@
 //       READ_ONLY: Unable to create trashing info file for <file>: Read-only file system
 //   a full file system with a trash of its own
 //       NO_SPACE: Unable to create trashing info file for <file>: No space left on device
+//   no home folder, any file
+//       NOT_FOUND: Error trashing file <file>: No such file or directory
 // Only NOT_SUPPORTED says that the file system has no trash; the messages are translated, so
 // the code decides and the message's end gives the reason.
 
@@ -205,6 +207,12 @@ bool onHomeFileSystem(const struct stat &file) {
     // GIO's rule: a file on the home folder's file system goes into the home trash.
     struct stat home {};
     return ::stat(g_get_home_dir(), &home) == 0 && home.st_dev == file.st_dev;
+}
+
+// Whether the home folder is missing: GIO then finds no trash for any file.
+bool homeMissing() {
+    struct stat home {};
+    return ::stat(g_get_home_dir(), &home) != 0 && errno == ENOENT;
 }
 
 // Why the home trash cannot take a file (its folders cannot be made or written), else 0.
@@ -513,6 +521,10 @@ Outcome moveToTrash(const char *path, const struct stat &before, const CopyProgr
     case GioAnswer::Other:
         break;
     }
+    // Without a home folder GIO reports the log as not found. The home trash lies in the data
+    // folder, which may be elsewhere and still be there, or be made.
+    if (homeMissing())
+        return fileInto(homeTrash(), path, before, progress);
     // GIO makes the home trash before it moves a file of the home's file system into it: one
     // that cannot be made or written is no trash.
     if (onHomeFileSystem(before))

@@ -17,6 +17,9 @@ int main(int argc, char **argv) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     const QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    // A home of the run's own too, which a test may take away.
+    const QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
     ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"),
                           QStringLiteral("nl.letterkwast.Logboek"));
     return RUN_ALL_TESTS();

@@ -232,6 +232,23 @@ TEST_F(Trash, WhereNoTrashCanTakeTheLogItIsDeletedAfterASecondYes) {
     EXPECT_EQ(entries(v.wd.path()), QStringList{"Logboek"});
 }
 
+// A user whose home folder is missing (an account made without one, a home on a network that
+// is not mounted): GIO finds no trash at all and reports the log itself as not found. The trash
+// of the data folder, which still exists, takes the log.
+TEST_F(Trash, WhereTheHomeFolderIsMissingTheLogGoesIntoTheDataFoldersTrash) {
+    Viewer v(Logs{{"a.log", "een"}, {"b.log", "twee"}});
+    const QString home = QFile::decodeName(qgetenv("HOME"));
+    ASSERT_TRUE(QDir().rename(home, home + ".weg"));
+    v.open(0);
+    DialogAnswers answers;
+    answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers);
+    ASSERT_TRUE(QDir().rename(home + ".weg", home));
+    EXPECT_EQ(answers.errorTexts(), QStringList{});
+    EXPECT_EQ(answers.boxes.size(), 1u); // the one question
+    EXPECT_EQ(readAll(homeTrash() + "/files/a.log"), "een");
+    EXPECT_EQ(v.listed(), QStringList{"b.log"});
+}
+
 // A stick, or a games partition apart from /home, whose top the user may not write: no trash
 // of its own by the freedesktop rules. The user's, not root's, deletion, since root could
 // make one there.
