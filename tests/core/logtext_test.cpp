@@ -290,19 +290,28 @@ TEST(Facts, FingerprintOfLongTexts) {
 }
 
 // The facts come sixteen bytes at a time where they can: on random texts of the bytes that
-// matter they agree with a plain reading, and do not depend on where the slices fall.
+// matter they agree with a plain reading, and do not depend on where the slices fall. The
+// pieces include characters of two and three bytes, the line separator among them, and bytes
+// that are no UTF-8 on their own, so that a character may cross a block's end or a text turn
+// out not to be UTF-8 only in its last bytes.
 TEST(Facts, AgreeWithAPlainReadingWhereverTheSlicesFall) {
-    const std::string alphabet = std::string("ab \t-\r\n\xc3\xa9") + std::string(1, '\xe9');
+    const std::vector<std::string> pieces = {
+        "a",        "b",    " ",    "\t",           "-",           "\r", "\n",
+        "\xc3\xa9", "\xe9", "\xc3", "\xe2\x80\xa8", "\xe2\x82\xac"};
     std::uint32_t seed = 2026;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 600; ++round) {
         std::string text;
         const std::size_t length = next() % 200;
         const bool longRuns = round % 4 == 0;
-        while (text.size() < length)
-            text += longRuns && next() % 3 == 0
-                        ? std::string(next() % 40, 'x')
-                        : std::string(1, alphabet[next() % alphabet.size()]);
+        // Most texts are UTF-8: the bytes that are none on their own come in one text of three.
+        const bool utf8Only = round % 3 != 0;
+        while (text.size() < length) {
+            const std::string &piece = pieces[next() % pieces.size()];
+            if (utf8Only && (piece == "\xe9" || piece == "\xc3"))
+                continue;
+            text += longRuns && next() % 3 == 0 ? std::string(next() % 40, 'x') : piece;
+        }
         std::size_t longest = 0, run = 0;
         std::string normalised;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -315,17 +324,23 @@ TEST(Facts, AgreeWithAPlainReadingWhereverTheSlicesFall) {
             else if (i + 1 == text.size() || text[i + 1] != '\n')
                 normalised += '\n';
         }
+        const bool utf8 = ltkw::isValidUtf8(text);
+        const bool separator = utf8 && text.find("\xe2\x80\xa8") != std::string::npos;
         const auto whole = ltkw::examineLog(text);
-        EXPECT_EQ(whole.longestUnbrokenRun, longest) << testing::PrintToString(text);
-        EXPECT_EQ(whole.fingerprint, ltkw::examineLog(normalised).fingerprint)
-            << testing::PrintToString(text);
+        const std::string shown = testing::PrintToString(text);
+        EXPECT_EQ(whole.longestUnbrokenRun, longest) << shown;
+        EXPECT_EQ(whole.fingerprint, ltkw::examineLog(normalised).fingerprint) << shown;
+        EXPECT_EQ(whole.encoding, utf8 ? LogEncoding::Utf8 : LogEncoding::Windows1252) << shown;
+        EXPECT_EQ(whole.holdsLineSeparator, separator) << shown;
         for (const std::size_t sliceBytes : {4, 5, 17, 33}) {
             ltkw::LogExaminer sliced;
             ltkw::forEachSlice(text, sliceBytes,
                                [&](std::string_view slice) { sliced.add(slice); });
-            EXPECT_EQ(sliced.facts().fingerprint, whole.fingerprint) << sliceBytes;
-            EXPECT_EQ(sliced.facts().longestUnbrokenRun, longest) << sliceBytes;
-            EXPECT_EQ(sliced.facts().encoding, whole.encoding) << sliceBytes;
+            const auto facts = sliced.facts();
+            EXPECT_EQ(facts.fingerprint, whole.fingerprint) << sliceBytes << shown;
+            EXPECT_EQ(facts.longestUnbrokenRun, longest) << sliceBytes << shown;
+            EXPECT_EQ(facts.encoding, whole.encoding) << sliceBytes << shown;
+            EXPECT_EQ(facts.holdsLineSeparator, separator) << sliceBytes << shown;
         }
     }
 }
