@@ -27,6 +27,12 @@ std::vector<Rgb> rgbsOf(const QList<QColor> &colours) {
     return rgbs;
 }
 
+// `system` where it reads on every colour of `surface`, else the readable colour in its place.
+QColor readableOn(const QColor &system, const std::vector<Rgb> &surface) {
+    const Rgb shown = readableTextColour(rgbOf(system), surface);
+    return shown == rgbOf(system) ? system : QColor(shown.red, shown.green, shown.blue);
+}
+
 // Sets the widget's text colours from the application's palette, and again whenever that
 // changes; it lives as the widget's child.
 class ReadableText : public QObject {
@@ -53,11 +59,9 @@ class ReadableText : public QObject {
         for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
                 const QColor theirs = system.color(group, role);
-                const Rgb shown = readableTextColour(rgbOf(theirs), surface_);
-                replaced = replaced || shown != rgbOf(theirs);
-                palette.setColor(
-                    group, role,
-                    shown == rgbOf(theirs) ? theirs : QColor(shown.red, shown.green, shown.blue));
+                const QColor shown = readableOn(theirs, surface_);
+                replaced = replaced || shown != theirs;
+                palette.setColor(group, role, shown);
             }
         for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             palette.setColor(group, QPalette::Button,
@@ -74,8 +78,7 @@ class ReadableText : public QObject {
 } // namespace
 
 QColor readableTextOn(const QColor &system, const QList<QColor> &surface) {
-    const Rgb shown = readableTextColour(rgbOf(system), rgbsOf(surface));
-    return shown == rgbOf(system) ? system : QColor(shown.red, shown.green, shown.blue);
+    return readableOn(system, rgbsOf(surface));
 }
 
 void keepReadableOn(QWidget *widget, const QList<QColor> &surface) {
