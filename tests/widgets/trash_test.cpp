@@ -237,14 +237,24 @@ TEST_F(Trash, WhereNoTrashCanTakeTheLogItIsDeletedAfterASecondYes) {
 // of the data folder, which still exists, takes the log.
 TEST_F(Trash, WhereTheHomeFolderIsMissingTheLogGoesIntoTheDataFoldersTrash) {
     Viewer v(Logs{{"a.log", "een"}, {"b.log", "twee"}});
-    const QString home = QFile::decodeName(qgetenv("HOME"));
-    ASSERT_TRUE(QDir().rename(home, home + ".weg"));
-    v.open(0);
-    DialogAnswers answers;
-    answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers);
-    ASSERT_TRUE(QDir().rename(home + ".weg", home));
-    EXPECT_EQ(answers.errorTexts(), QStringList{});
-    EXPECT_EQ(answers.boxes.size(), 1u); // the one question
+    // Put back however the test ends: the tests after it use the same home.
+    struct HomeAway {
+        QString home = QFile::decodeName(qgetenv("HOME"));
+        bool away = QDir().rename(home, home + ".weg");
+        ~HomeAway() {
+            if (away)
+                QDir().rename(home + ".weg", home);
+        }
+    };
+    {
+        const HomeAway gone;
+        ASSERT_TRUE(gone.away);
+        v.open(0);
+        DialogAnswers answers;
+        answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers);
+        EXPECT_EQ(answers.errorTexts(), QStringList{});
+        EXPECT_EQ(answers.boxes.size(), 1u); // the one question
+    }
     EXPECT_EQ(readAll(homeTrash() + "/files/a.log"), "een");
     EXPECT_EQ(v.listed(), QStringList{"b.log"});
 }
