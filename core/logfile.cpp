@@ -36,7 +36,6 @@ LogFile::LogFile(int fd, std::string path, std::size_t capacity, std::size_t sli
         if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
             cannotOpen();
         fileSize_ = static_cast<std::size_t>(st.st_size);
-        buffer_.resize(sliceBytes_ + 1);
     } catch (...) {
         ::close(fd_);
         throw;
@@ -48,6 +47,11 @@ LogFile::~LogFile() { ::close(fd_); }
 void LogFile::cannotOpen() const { throw LogFileError(LogFileError::Kind::CannotOpen, path_); }
 
 std::size_t LogFile::readWindow(std::size_t offset, std::size_t limit) {
+    // Made at the first read through it: a log opened only for its new lines (as the shown log
+    // is followed) reads those alone, and a slice of zeros written for nothing costs a follow
+    // more than the lines do.
+    if (buffer_.empty())
+        buffer_.resize(sliceBytes_ + 1);
     return readAt(offset, buffer_.data(), std::min(buffer_.size(), limit - offset));
 }
 
