@@ -4,6 +4,7 @@
 #include "core/logencoder.h"
 #include "core/logencoding.h"
 #include "core/logfile.h"
+#include "logbook/job_heap.h"
 #include "platform/text_view.h"
 
 #include <QMimeData>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -30,6 +32,11 @@ namespace {
 // thousand paragraphs a fraction of that. It shows and edits the same. A log that holds line
 // separators of its own keeps one line to a paragraph, so that its separators stay characters.
 constexpr std::size_t kLinesPerParagraph = 64;
+
+// While a log is read in, the heap gives back what the document's growing text left free each
+// time this many units of text have gone in (32 MiB): the memory a load takes stays near what
+// its document holds.
+constexpr std::size_t kGiveBackEvery = std::size_t{16} << 20;
 
 // Each character a document keeps as its own mark goes into the memo's document as a stand-in:
 // a lone low surrogate, which no log's text can hold (its decoder gives surrogates only in
@@ -111,6 +118,8 @@ LogFacts Memo::load(LogFile &log, const LogFacts &assumed) {
     // The log is decoded into a new document as it is read; a pass that finds the log to be
     // other than assumed starts a new one. The memo takes the document only once it is whole:
     // a failure leaves the memo as it was.
+    const TextHeap heap; // the document's text grows in place
+    std::size_t sinceGivenBack = 0;
     std::unique_ptr<QTextDocument> document;
     std::optional<QTextCursor> cursor;
     std::optional<LogDecoder> decoder;
@@ -129,6 +138,11 @@ LogFacts Memo::load(LogFile &log, const LogFacts &assumed) {
                 cursor->insertText(toDocumentText(piece));
             } else {
                 cursor->insertText(rawQString(piece));
+            }
+            sinceGivenBack += piece.size();
+            if (sinceGivenBack >= kGiveBackEvery) {
+                TextHeap::giveBackFree();
+                sinceGivenBack = 0;
             }
         };
     });
@@ -156,7 +170,10 @@ void Memo::append(std::u16string_view text, const LogFacts &facts) {
     // Not an edit of the user's: nothing to undo, and the memo stays unmodified.
     const bool undo = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
-    end.insertText(rawQString(text));
+    {
+        const TextHeap heap; // as in a load, the text grows in place
+        end.insertText(rawQString(text));
+    }
     document()->setUndoRedoEnabled(undo);
     document()->setModified(false);
     bar->setValue(atEnd ? bar->maximum() : scrolled);
@@ -198,6 +215,9 @@ void Memo::showDocument(std::unique_ptr<QTextDocument> document, const LogFacts 
     setDocument(document.release());
     if (oldIsOurs)
         delete old;
+    TextHeap::giveBackFree(); // the old document's text, and what the load left free
+    lengthBits_ = std::bit_width(static_cast<unsigned>(this->document()->characterCount()));
+    connect(this->document(), &QTextDocument::contentsChanged, this, &Memo::giveBackOutgrownText);
     moveCursor(QTextCursor::Start);
     loaded_ = facts;
     marked_ = nullptr;
@@ -283,6 +303,16 @@ void Memo::paintEvent(QPaintEvent *event) {
             }
         }
     }
+}
+
+void Memo::giveBackOutgrownText() {
+    // The text's block grows by doubling and keeps its size as the text shrinks: only where the
+    // length has passed a power of two, up or down, may the text have left a block free.
+    const int bits = std::bit_width(static_cast<unsigned>(document()->characterCount()));
+    if (bits == lengthBits_)
+        return;
+    lengthBits_ = bits;
+    TextHeap::giveBackFree();
 }
 
 void Memo::clearLog() {

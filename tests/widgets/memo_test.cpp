@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
 using ltkw::test::button;
 using ltkw::test::DialogAnswers;
@@ -41,6 +43,15 @@ std::string times(const std::string &piece, int n) {
     for (int i = 0; i < n; ++i)
         out += piece;
     return out;
+}
+
+// This process's resident memory, in MiB.
+double residentMib() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
 // Types text the way a keyboard would.
@@ -240,6 +251,34 @@ TEST(MemoClipboard, CopyCutAndDragGiveTheCharactersShown) {
     source.selectAll();
     const std::unique_ptr<QMimeData> dragged(source.createMimeDataFromSelection());
     EXPECT_EQ(dragged->text(), QStringLiteral("10\u00A0km"));
+}
+
+// The memo's text grows inside the heap. What a large log's text took there goes back to the
+// system once the memo shows another log or none, as it would from a block of its own.
+TEST(MemoMemory, WhatALargeLogsTextTookGoesBackOnceItIsNoLongerShown) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory back from reuse";
+#endif
+    struct Case {
+        const char *then;
+        void (*leave)(Window &);
+    };
+    const Case cases[] = {
+        {"another log is shown", [](Window &window) { fileList(window.w)->setCurrentRow(1); }},
+        {"the memo is cleared", [](Window &window) { memo(window.w)->clearLog(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.then);
+        Window window;
+        window.wd.write(QStringLiteral("Logboek/nog een.log"), "een regel\r\n");
+        const double before = residentMib();
+        window.open(times(std::string(78, 'x') + "\r\n", 400000)); // 64 MiB as text
+        ASSERT_GE(memo(window.w)->document()->characterCount(), 400000 * 79);
+        const double shown = residentMib() - before;
+        ASSERT_GT(shown, 48.0);
+        c.leave(window);
+        EXPECT_LT(residentMib() - before, shown / 4);
+    }
 }
 
 } // namespace
