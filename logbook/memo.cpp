@@ -124,28 +124,37 @@ LogFacts Memo::load(LogFile &log, const LogFacts &assumed) {
     std::optional<QTextCursor> cursor;
     std::optional<LogDecoder> decoder;
     bool holdsMarks = false;
-    const LogFacts facts = log.readAs(assumed, [&](const LogFacts &as) {
+    LogFacts facts;
+    try {
+        facts = log.readAs(assumed, [&](const LogFacts &as) {
+            cursor.reset();
+            document = newDocument(); // the last pass's document goes first
+            cursor.emplace(document.get());
+            cursor->beginEditBlock();
+            decoder.emplace(as.encoding, as.holdsLineSeparator ? 1 : kLinesPerParagraph);
+            holdsMarks = false;
+            return [&](std::string_view slice) {
+                const std::u16string_view piece = decoder->decode(slice);
+                if (decoder->pieceHoldsDocumentMarks()) {
+                    holdsMarks = true;
+                    cursor->insertText(toDocumentText(piece));
+                } else {
+                    cursor->insertText(rawQString(piece));
+                }
+                sinceGivenBack += piece.size();
+                if (sinceGivenBack >= kGiveBackEvery) {
+                    TextHeap::giveBackFree();
+                    sinceGivenBack = 0;
+                }
+            };
+        });
+    } catch (...) {
+        // What the failed read built goes back now, not once another log is shown.
         cursor.reset();
-        document = newDocument(); // the last pass's document goes first
-        cursor.emplace(document.get());
-        cursor->beginEditBlock();
-        decoder.emplace(as.encoding, as.holdsLineSeparator ? 1 : kLinesPerParagraph);
-        holdsMarks = false;
-        return [&](std::string_view slice) {
-            const std::u16string_view piece = decoder->decode(slice);
-            if (decoder->pieceHoldsDocumentMarks()) {
-                holdsMarks = true;
-                cursor->insertText(toDocumentText(piece));
-            } else {
-                cursor->insertText(rawQString(piece));
-            }
-            sinceGivenBack += piece.size();
-            if (sinceGivenBack >= kGiveBackEvery) {
-                TextHeap::giveBackFree();
-                sinceGivenBack = 0;
-            }
-        };
-    });
+        document.reset();
+        TextHeap::giveBackFree();
+        throw;
+    }
     cursor->endEditBlock();
     cursor.reset();
     document->setUndoRedoEnabled(true);
