@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <cstddef>
+
 namespace ltkw {
 namespace {
 
@@ -16,6 +18,10 @@ constexpr int kTrimThreshold = 2 * kMmapThreshold;
 constexpr int kNoTrimming = 1 << 30;
 // The C library's own limit on blocks in mappings of their own.
 constexpr int kMappedBlocks = 65536;
+// What stays at the heap's free end when free memory is given back: room for a growing text's
+// next pieces (the heap grows by 2 MiB at a time where it has large pages), which would
+// otherwise be faulted in again at once.
+constexpr std::size_t kKeptAtTheEnd = std::size_t{4} << 20;
 
 } // namespace
 
@@ -37,6 +43,6 @@ TextHeap::~TextHeap() {
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 
-void TextHeap::giveBackFree() { malloc_trim(0); }
+void TextHeap::giveBackFree() { malloc_trim(kKeptAtTheEnd); }
 
 } // namespace ltkw

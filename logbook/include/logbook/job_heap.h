@@ -31,7 +31,8 @@ class TextHeap {
     TextHeap(const TextHeap &) = delete;
     TextHeap &operator=(const TextHeap &) = delete;
 
-    // Gives the free pages amid the heap and at its end back to the system.
+    // Gives the free pages amid the heap back to the system, and those at its end but for a
+    // few megabytes.
     static void giveBackFree();
 };
 
