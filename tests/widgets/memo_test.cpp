@@ -3,6 +3,7 @@
 
 #include "core/logslice.h"
 #include "logbook/LTKW_Res.h"
+#include "logbook/job_heap.h"
 #include "logbook/log_printer.h"
 #include "logbook/memo.h"
 #include "saved_log.h"
@@ -271,6 +272,7 @@ TEST(MemoMemory, WhatALargeLogsTextTookGoesBackOnceItIsNoLongerShown) {
         SCOPED_TRACE(c.then);
         Window window;
         window.wd.write(QStringLiteral("Logboek/nog een.log"), "een regel\r\n");
+        ltkw::TextHeap::giveBackFree(); // what earlier tests left free does not count
         const double before = residentMib();
         window.open(times(std::string(78, 'x') + "\r\n", 400000)); // 64 MiB as text
         ASSERT_GE(memo(window.w)->document()->characterCount(), 400000 * 79);
