@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -32,11 +31,6 @@ namespace {
 // thousand paragraphs a fraction of that. It shows and edits the same. A log that holds line
 // separators of its own keeps one line to a paragraph, so that its separators stay characters.
 constexpr std::size_t kLinesPerParagraph = 64;
-
-// While a log is read in, the heap gives back what the document's growing text left free each
-// time this many units of text have gone in (32 MiB): the memory a load takes stays near what
-// its document holds.
-constexpr std::size_t kGiveBackEvery = std::size_t{16} << 20;
 
 // Each character a document keeps as its own mark goes into the memo's document as a stand-in:
 // a lone low surrogate, which no log's text can hold (its decoder gives surrogates only in
@@ -119,7 +113,6 @@ LogFacts Memo::load(LogFile &log, const LogFacts &assumed) {
     // other than assumed starts a new one. The memo takes the document only once it is whole:
     // a failure leaves the memo as it was.
     const TextHeap heap; // the document's text grows in place
-    std::size_t sinceGivenBack = 0;
     std::unique_ptr<QTextDocument> document;
     std::optional<QTextCursor> cursor;
     std::optional<LogDecoder> decoder;
@@ -141,11 +134,9 @@ LogFacts Memo::load(LogFile &log, const LogFacts &assumed) {
                 } else {
                     cursor->insertText(rawQString(piece));
                 }
-                sinceGivenBack += piece.size();
-                if (sinceGivenBack >= kGiveBackEvery) {
-                    TextHeap::giveBackFree();
-                    sinceGivenBack = 0;
-                }
+                // What the growing text left free goes back as the load goes on: the memory a
+                // load takes stays near what its document holds.
+                TextHeap::giveBackFreed();
             };
         });
     } catch (...) {
@@ -225,8 +216,8 @@ void Memo::showDocument(std::unique_ptr<QTextDocument> document, const LogFacts 
     if (oldIsOurs)
         delete old;
     TextHeap::giveBackFree(); // the old document's text, and what the load left free
-    lengthBits_ = std::bit_width(static_cast<unsigned>(this->document()->characterCount()));
-    connect(this->document(), &QTextDocument::contentsChanged, this, &Memo::giveBackOutgrownText);
+    // Followed lines and the user's edits may have the text leave its block too.
+    connect(this->document(), &QTextDocument::contentsChanged, this, &TextHeap::giveBackFreed);
     moveCursor(QTextCursor::Start);
     loaded_ = facts;
     marked_ = nullptr;
@@ -312,16 +303,6 @@ void Memo::paintEvent(QPaintEvent *event) {
             }
         }
     }
-}
-
-void Memo::giveBackOutgrownText() {
-    // The text's block grows by doubling and keeps its size as the text shrinks: only where the
-    // length has passed a power of two, up or down, may the text have left a block free.
-    const int bits = std::bit_width(static_cast<unsigned>(document()->characterCount()));
-    if (bits == lengthBits_)
-        return;
-    lengthBits_ = bits;
-    TextHeap::giveBackFree();
 }
 
 void Memo::clearLog() {

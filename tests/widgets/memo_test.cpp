@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <unistd.h>
@@ -281,6 +283,29 @@ TEST(MemoMemory, WhatALargeLogsTextTookGoesBackOnceItIsNoLongerShown) {
         c.leave(window);
         EXPECT_LT(residentMib() - before, shown / 4);
     }
+}
+
+// The length of a text does not tell when its block moves (followed lines may move it short of
+// any mark, an edit keeps what it replaced for undo); what the heap holds free does. A block
+// freed amid the heap, as a text's old block is, goes back at the next check.
+TEST(MemoMemory, ABlockFreedAmidTheHeapGoesBackAtTheNextCheck) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory back from reuse";
+#endif
+    constexpr std::size_t kBlock = std::size_t{48} << 20;
+    const ltkw::TextHeap heap; // from the heap, as the memo's text
+    ltkw::TextHeap::giveBackFree();
+    const double before = residentMib();
+    auto *block = static_cast<char *>(std::malloc(kBlock));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, kBlock);
+    void *next = std::malloc(64); // after it, as the document's other blocks are
+    asm volatile("" : : "r"(block), "r"(next) : "memory"); // both are used: kept
+    std::free(block);
+    ASSERT_GT(residentMib() - before, 40.0); // freed, yet still the process's
+    ltkw::TextHeap::giveBackFreed();
+    EXPECT_LT(residentMib() - before, 8.0);
+    std::free(next);
 }
 
 } // namespace

@@ -21,9 +21,8 @@ class JobHeap {
 // it, and on a virtual machine with shadow page tables the first read of each moved page then traps
 // into the host (saving a 100 MB log just after it was shown took two to three times as long as
 // saving it a second time). In the heap, the block at the heap's end grows in place, and one that
-// cannot is copied into pages written once. What a copy leaves free amid the heap stays with the
-// process until it is given back: `giveBackFree` does that, as the text grows and once a document
-// has gone.
+// cannot is copied into pages written once. What a copy leaves free stays with the process until
+// it is given back.
 class TextHeap {
   public:
     TextHeap();
@@ -34,6 +33,11 @@ class TextHeap {
     // Gives the free pages amid the heap back to the system, and those at its end but for a
     // few megabytes.
     static void giveBackFree();
+    // Gives free memory back once the heap holds megabytes more free than when it last did: a
+    // text has left its block, or a document has gone. The length of a text does not tell when
+    // its block moves (an edit keeps what it replaced for undo), what the heap holds free does.
+    // Nothing while a job runs, which gives back all that is free when it ends.
+    static void giveBackFreed();
 };
 
 } // namespace ltkw

@@ -75,15 +75,11 @@ class Memo : public QPlainTextEdit {
     [[nodiscard]] bool mayHoldMarks() const;
     // Makes the memo's document show the marks it holds, and say that it may hold some.
     void showMarks();
-    // Gives free memory back where the document's text may have left its block.
-    void giveBackOutgrownText();
 
     std::optional<LogFacts> loaded_;
     // The document that may hold marks: set by every way a mark comes into one (loading a log
     // that holds one of the three, pasting one), so any other document holds none.
     const QTextDocument *marked_ = nullptr;
-    // The bits of the shown document's length when memory was last given back.
-    int lengthBits_ = 0;
 };
 
 } // namespace ltkw
