@@ -292,6 +292,8 @@ TEST(MemoMemory, ABlockFreedAmidTheHeapGoesBackAtTheNextCheck) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer holds freed memory back from reuse";
 #endif
+    Window window;
+    window.open("een regel\r\n"); // the heap as it is once the memo has shown a log
     constexpr std::size_t kBlock = std::size_t{48} << 20;
     const ltkw::TextHeap heap; // from the heap, as the memo's text
     ltkw::TextHeap::giveBackFree();
