@@ -43,6 +43,13 @@ void settleThresholds() {
 
 std::size_t heldFree() { return mallinfo2().fordblks; }
 
+// Gives the free pages back to the system, all but `kept` bytes at the heap's end, and notes
+// what the heap holds free from then on.
+void giveBack(std::size_t kept) {
+    malloc_trim(kept);
+    freeWhenGivenBack = heldFree();
+}
+
 } // namespace
 
 JobHeap::JobHeap() {
@@ -55,8 +62,7 @@ JobHeap::~JobHeap() {
     if (--jobsRunning > 0)
         return;
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
-    malloc_trim(0);
-    freeWhenGivenBack = heldFree();
+    giveBack(0);
 }
 
 TextHeap::TextHeap() { mallopt(M_MMAP_MAX, 0); }
@@ -66,10 +72,7 @@ TextHeap::~TextHeap() {
     settleThresholds();
 }
 
-void TextHeap::giveBackFree() {
-    malloc_trim(kKeptAtTheEnd);
-    freeWhenGivenBack = heldFree();
-}
+void TextHeap::giveBackFree() { giveBack(kKeptAtTheEnd); }
 
 void TextHeap::giveBackFreed() {
     if (jobsRunning > 0)
