@@ -256,10 +256,19 @@ TEST(MemoClipboard, CopyCutAndDragGiveTheCharactersShown) {
     EXPECT_EQ(dragged->text(), QStringLiteral("10\u00A0km"));
 }
 
+// AddressSanitizer, as GCC and clang each tell of it: its allocator holds freed memory back.
+#if defined(__SANITIZE_ADDRESS__)
+#define LTKW_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LTKW_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // The memo's text grows inside the heap. What a large log's text took there goes back to the
 // system once the memo shows another log or none, as it would from a block of its own.
 TEST(MemoMemory, WhatALargeLogsTextTookGoesBackOnceItIsNoLongerShown) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LTKW_UNDER_ADDRESS_SANITIZER)
     GTEST_SKIP() << "AddressSanitizer holds freed memory back from reuse";
 #endif
     struct Case {
@@ -289,7 +298,7 @@ TEST(MemoMemory, WhatALargeLogsTextTookGoesBackOnceItIsNoLongerShown) {
 // any mark, an edit keeps what it replaced for undo); what the heap holds free does. A block
 // freed amid the heap, as a text's old block is, goes back at the next check.
 TEST(MemoMemory, ABlockFreedAmidTheHeapGoesBackAtTheNextCheck) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LTKW_UNDER_ADDRESS_SANITIZER)
     GTEST_SKIP() << "AddressSanitizer holds freed memory back from reuse";
 #endif
     Window window;
