@@ -27,6 +27,9 @@ QString launcherAddress(const QString &runtimeDir, const QString &platform,
         const qsizetype dot = name.indexOf(QLatin1Char('.'), colon + 1);
         if (colon >= 0 && dot > colon)
             name.truncate(dot);
+        // "unix" is the local display by its socket, as no host is.
+        if (name.startsWith(QLatin1String("unix:")))
+            name.remove(0, 4);
     }
     // A display may be named by a path (an X socket, a Wayland socket elsewhere).
     name.replace(QLatin1Char('/'), QLatin1Char('_'));

@@ -433,6 +433,8 @@ TEST(OneLauncher, OneAddressPerUserAndDisplay) {
         {"xcb", ":0", "/run/user/1000/letterkwast-xcb-:0"},
         {"xcb", ":0.0", "/run/user/1000/letterkwast-xcb-:0"}, // a screen of display :0
         {"xcb", ":1", "/run/user/1000/letterkwast-xcb-:1"},
+        {"xcb", "unix:1", "/run/user/1000/letterkwast-xcb-:1"}, // the same display by its socket
+        {"xcb", "unix:1.0", "/run/user/1000/letterkwast-xcb-:1"},
         {"xcb", "school.lan:2.1", "/run/user/1000/letterkwast-xcb-school.lan:2"},
         {"xcb", "/tmp/launch/org.x:0", "/run/user/1000/letterkwast-xcb-_tmp_launch_org.x:0"},
         {"wayland", "wayland-0", "/run/user/1000/letterkwast-wayland-wayland-0"},
