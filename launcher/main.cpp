@@ -7,11 +7,16 @@ using namespace std::chrono_literals;
 int main(int argc, char **argv) {
     // The splash must stand centred on the screen, and a Wayland client cannot place its own
     // window: where an X display is reachable (an X session, or XWayland on a Wayland one) the
-    // launcher uses it, unless the user chose a Qt platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // launcher uses it, and a Wayland display where it is not, unless the user chose a Qt
+    // platform. The choice is the launcher's alone: the game gets the environment as it was.
+    const bool choosePlatform =
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (choosePlatform)
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     ltkw::Application app(argc, argv, QStringLiteral("Letterkwast"),
                           QStringLiteral("nl.letterkwast.Letterkwast"));
+    if (choosePlatform)
+        qunsetenv("QT_QPA_PLATFORM");
     // Pupils double-click: a second start shows the running splash instead of a second game.
     const QString runtime = runtimeFolder();
     const QString platform = QGuiApplication::platformName();

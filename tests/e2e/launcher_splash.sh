@@ -6,6 +6,7 @@ assets=$SOURCE_DIR/assets/launcher
 cat > "$WORK/kwastgame.exe" <<GAME
 #!/bin/sh
 echo "started \$\$ in \$(pwd) with \$# arguments" >> "$WORK/game-runs"
+echo "\${QT_QPA_PLATFORM-not chosen}" > "$WORK/game-platform"
 GAME
 chmod +x "$WORK/kwastgame.exe"
 
@@ -22,6 +23,8 @@ x=$(geometry X) y=$(geometry Y)
 check "the game started, from the working folder, with no arguments" \
     wait_for 20 grep -q "^started [0-9]* in $WORK with 0 arguments\$" "$WORK/game-runs"
 check "exactly once" test "$(wc -l <"$WORK/game-runs")" = 1
+check "with the Qt platform as it was given, not the launcher's own choice" \
+    test "$(cat "$WORK/game-platform")" = "not chosen"
 shape_shown() {
     "$BIN/ltkw_shape_check" "$x" "$y" "$assets" 4a7a9c
 }

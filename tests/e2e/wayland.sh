@@ -62,6 +62,19 @@ check "outside the outline the compositor's background shows" \
     test $(($(pixels_of "$picture" '#FFFFFF') - white_before)) -lt 500
 end_program
 
+# An X display named that cannot be reached (a session's stale DISPLAY): native on Wayland.
+unreachable=99
+while [[ -e /tmp/.X11-unix/X$unreachable || -e /tmp/.X$unreachable-lock ]]; do
+    unreachable=$((unreachable + 1))
+done
+start_program -u QT_QPA_PLATFORM DISPLAY=:$unreachable WAYLAND_DISPLAY="$socket" \
+    XDG_SESSION_TYPE=wayland WAYLAND_DEBUG=client "$BIN/Letterkwast" -
+check "with an X display that cannot be reached, on Wayland" wait_for "$START_BOUND" \
+    grep -q 'xdg_toplevel@[0-9]*\.set_app_id("nl\.letterkwast\.Letterkwast")' "$OUT"
+wait_for "$START_BOUND" splash_shown
+check "the launcher runs on" alive $APP_PID
+end_program
+
 # Both displays: the launcher takes the X display, where it can place its window.
 check "with an X display too, the splash opens there" start_program -u QT_QPA_PLATFORM \
     WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland "$BIN/Letterkwast" '^Letterkwast$'
