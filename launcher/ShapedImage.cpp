@@ -2,6 +2,7 @@
 
 #include "launcher/window_outline.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -179,20 +180,36 @@ void TShapedImage::paintEvent(QPaintEvent *event) {
 void TShapedImage::mousePressEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton || !draggable_)
         return;
-    QWidget *form = window();
-    if (QWindow *handle = form->windowHandle(); handle != nullptr && handle->startSystemMove())
-        return;
-    // No window manager to move the window: follow the pointer until the button is released.
-    handMove_ = true;
-    handMoveGrab_ = event->globalPosition().toPoint() - form->pos();
+    // The move starts once the pointer moves with the button held. A window manager asked to
+    // move the window at the press takes the pointer a moment later; a quick click's release
+    // that came before then never reaches it, and the window would stick to the pointer.
+    pressedAt_ = event->globalPosition().toPoint();
+    handMoveGrab_ = *pressedAt_ - window()->pos();
 }
 
 void TShapedImage::mouseMoveEvent(QMouseEvent *event) {
-    if (handMove_ && (event->buttons() & Qt::LeftButton))
-        window()->move(event->globalPosition().toPoint() - handMoveGrab_);
+    if (!(event->buttons() & Qt::LeftButton)) {
+        pressedAt_.reset();
+        handMove_ = false;
+        return;
+    }
+    const QPoint at = event->globalPosition().toPoint();
+    if (pressedAt_ && (at - *pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        pressedAt_.reset();
+        // The window manager moves the window once it has taken the pointer, from where the
+        // pointer then is. Until then, and where no window manager offers a move, the window
+        // follows the pointer by hand until the button is released.
+        if (QWindow *handle = window()->windowHandle(); handle != nullptr)
+            handle->startSystemMove();
+        handMove_ = true;
+    }
+    if (handMove_)
+        window()->move(at - handMoveGrab_);
 }
 
 void TShapedImage::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        pressedAt_.reset();
         handMove_ = false;
+    }
 }

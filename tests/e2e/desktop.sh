@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Both programs on a desktop with a window manager and a task bar: the maximised viewer is
 # shorter than the screen and the wheel moves nothing but the list or the memo; task bars name
-# the splash "Letterkwast"; each window carries its menu entry's class; closing from the task
-# bar ends each program.
+# the splash "Letterkwast"; the splash moves with a left drag and stays put after a quick
+# click; each window carries its menu entry's class; closing from the task bar ends each program.
 source "$(dirname "$0")/lib.sh"
 
 require "the desktop session starts" start_desktop
@@ -57,6 +57,26 @@ check "and so does the window list" bash -c "wmctrl -l | grep -q ' Letterkwast\$
 check "the splash's class is its menu entry's StartupWMClass" bash -c \
     "xprop -id $splash WM_CLASS | grep -q '\"Letterkwast\", \"Letterkwast\"' &&
      grep -qx 'StartupWMClass=Letterkwast' '$BUILD_DIR/dist/nl.letterkwast.Letterkwast.desktop'"
+# Dragged under the window manager: it moves the splash while the left button is held, and a
+# quick click, its release right after the press, leaves the splash where it is, not stuck to
+# the pointer.
+geometry() { xdotool getwindowgeometry --shell "$splash" | sed -n "s/^$1=//p"; }
+x=$(geometry X) y=$(geometry Y)
+bx=$((x + 70)) by=$((y + 130)) # the figure's body, inside the outline
+xdotool mousemove $bx $by click 1 mousemove $((bx + 60)) $((by + 40))
+sleep 0.5 # what must not happen can only be looked for a while
+xdotool mousemove $((bx + 90)) $((by + 70))
+sleep 0.5
+check "a quick click leaves the splash where it was" test "$(geometry X),$(geometry Y)" = "$x,$y"
+xdotool mousemove $bx $by mousedown 1
+for step in 1 2 3 4 5; do xdotool mousemove $((bx + 20 * step)) $((by + 10 * step)); sleep 0.05; done
+xdotool mouseup 1
+moved_by_the_drag() { test "$(geometry X),$(geometry Y)" = "$((x + 100)),$((y + 50))"; }
+check "a left drag moves the splash with the pointer" wait_for 20 moved_by_the_drag
+dragged_to="$(geometry X),$(geometry Y)"
+xdotool mousemove $((bx + 200)) $((by + 150))
+sleep 0.5
+check "and it stays where the drag left it" test "$(geometry X),$(geometry Y)" = "$dragged_to"
 wmctrl -i -c "$splash"
 check "closed from the task bar, the launcher ends" wait_for 20 program_ended
 end_program

@@ -97,6 +97,7 @@ class TShapedImage : public ltkw::Picture {
     ltkw::region::Error maskError_ = ltkw::region::Error::None;
     Align align_ = Align::Client;
     bool draggable_ = true;
+    std::optional<QPoint> pressedAt_; // the left button's press, until a move starts
     bool handMove_ = false; // moving the window by hand: the window manager offers no move
     QPoint handMoveGrab_;
     std::function<Sharp()> sharpSource_;
