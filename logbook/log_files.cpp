@@ -156,7 +156,9 @@ void deleteLog(const QByteArray &path) {
 
 TrashOutcome trashLog(const QByteArray &path, const trash::CopyProgress &progress) {
     struct stat st {};
-    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A log that is a link goes into the trash as the link, as a file manager files it.
+    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0 ||
+        (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))) {
         deleteLog(path); // gone already, or no file that a trash should take
         return {};
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -317,6 +318,31 @@ int folderRefuses(const char *path, const struct stat &file) {
     return mayGo ? 0 : EPERM;
 }
 
+// A link filed on another file system: a link to the same place, made in `files` as `entry`,
+// and the log's link removed once it is there. What it points at stays where it is.
+Outcome linkIn(int files, int info, const std::string &entry, UnfinishedEntry &made,
+               const char *path, bool &entryTaken) {
+    std::array<char, PATH_MAX + 1> target{}; // a link holds less than PATH_MAX bytes
+    const ssize_t length = ::readlink(path, target.data(), PATH_MAX);
+    if (length < 0 || length >= PATH_MAX)
+        return refused(length < 0 ? errno : ENAMETOOLONG);
+    target[static_cast<std::size_t>(length)] = '\0';
+    if (::symlinkat(target.data(), files, entry.c_str()) != 0) {
+        if (errno == EEXIST) {
+            entryTaken = true;
+            return {};
+        }
+        return noTrash(errno);
+    }
+    made.copyIn(files, entry);
+    if (::fsync(files) != 0 || ::fsync(info) != 0)
+        return noTrash(errno);
+    if (::unlink(path) != 0)
+        return refused(errno);
+    made.keep();
+    return {};
+}
+
 // Copies the file into `files` as `entry`, whose info file `made` holds, and removes it once
 // the copy is complete and synced. `entryTaken` where that name is taken after all.
 Outcome copyIn(int files, int info, const std::string &entry, UnfinishedEntry &made,
@@ -324,6 +350,8 @@ Outcome copyIn(int files, int info, const std::string &entry, UnfinishedEntry &m
                bool &entryTaken) {
     if (const int error = folderRefuses(path, before); error != 0)
         return refused(error);
+    if (S_ISLNK(before.st_mode))
+        return linkIn(files, info, entry, made, path, entryTaken);
     const Fd source(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (!source.valid() || ::fstat(source.get(), &st) != 0)

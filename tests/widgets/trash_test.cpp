@@ -303,6 +303,61 @@ TEST_F(Trash, ALogOnAFileSystemWithoutATrashIsCopiedIntoTheHomeTrash) {
     EXPECT_EQ(listedNames(*fileList(*v.w)), QStringList{"b.log"});
 }
 
+// A log that is a link goes into the trash as the link, as a file manager files it, and what it
+// points at stays: on the home's disk, where GIO moves it, and from another disk, where the
+// viewer files it into the home trash itself.
+TEST_F(Trash, ALogThatIsALinkGoesIntoTheTrashAsTheLink) {
+    for (const bool otherDisk : {false, true}) {
+        SCOPED_TRACE(otherDisk ? "another disk" : "the home's disk");
+        reset();
+        ViewerOnDisk v;
+        if (otherDisk) {
+            if (::geteuid() != 0 || !v.mountDisk(Mount::tmpfs)) {
+                std::printf("the link on another disk is not tried: needs root and a tmpfs\n");
+                continue;
+            }
+        } else {
+            ASSERT_TRUE(QDir().mkpath(v.disk()));
+        }
+        ASSERT_TRUE(QDir().mkpath(v.disk() + "/Logboek"));
+        v.wd.write("schijf/week 3.txt", "een\r\n");
+        const QByteArray link = QFile::encodeName(v.log("week 3.log"));
+        ASSERT_EQ(::symlink("../week 3.txt", link.constData()), 0);
+        v.show(Logs{{"b.log", "drie"}});
+        if (otherDisk) {
+            // A pupil, who may make no trash at the disk's top: the home trash takes it.
+            lendHome(kPupil, v.wd);
+            const QByteArray logFolder = QFile::encodeName(v.disk() + "/Logboek");
+            ASSERT_EQ(::chown(logFolder.constData(), kPupil, 0), 0);
+            ASSERT_EQ(::lchown(link.constData(), kPupil, 0), 0);
+        }
+        ASSERT_EQ(listedNames(*fileList(*v.w)), (QStringList{"b.log", "week 3.log"}));
+        ltkw::test::clickRow(*fileList(*v.w), 1);
+        ASSERT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een\n"));
+
+        DialogAnswers answers;
+        asUser(otherDisk ? kPupil : ::geteuid(),
+               [&] { answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers); });
+        EXPECT_TRUE(answers.errorTexts().isEmpty())
+            << answers.errorTexts().join('\n').toStdString();
+
+        struct stat st {};
+        EXPECT_NE(::lstat(link.constData(), &st), 0);
+        const QByteArray trashed = QFile::encodeName(homeTrash() + "/files/week 3.log");
+        ASSERT_EQ(::lstat(trashed.constData(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        // The link as it was: a restore puts it back where it points at the text again.
+        std::array<char, 64> target{};
+        const ssize_t length = ::readlink(trashed.constData(), target.data(), target.size());
+        EXPECT_EQ(
+            std::string(target.data(), static_cast<std::size_t>(std::max<ssize_t>(length, 0))),
+            "../week 3.txt");
+        EXPECT_EQ(readAll(v.disk() + "/week 3.txt"), "een\r\n");
+        EXPECT_TRUE(QFile::exists(homeTrash() + "/info/week 3.log.trashinfo"));
+        EXPECT_EQ(listedNames(*fileList(*v.w)), QStringList{"b.log"});
+    }
+}
+
 // A file system where the user may make a trash at its top keeps its deleted logs there.
 TEST_F(Trash, ALogOnAFileSystemWithATrashGoesIntoThatTrash) {
     SKIP_UNLESS_ROOT("mount a file system");
