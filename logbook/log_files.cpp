@@ -94,10 +94,17 @@ SafeWriter::SafeWriter(const QString &path) {
     // A file that exists but may not be written stays as it is, as it would with a plain
     // overwrite; the save file alone would quietly replace it.
     if (target.exists() && !target.isFile())
-        throw LtkwError(withReason(cannotCreate, errnoText(EISDIR)));
+        throw LtkwError(withReason(cannotCreate, target.isDir()
+                                                     ? errnoText(EISDIR)
+                                                     : QStringLiteral("Not a regular file")));
     const QByteArray encoded = QFile::encodeName(path);
     if (target.exists() && ::access(encoded.constData(), W_OK) != 0)
         throw LtkwError(withReason(cannotCreate, errnoText(errno)));
+    // The new text takes the file's place under its name at the end; a folder that would refuse
+    // that (a shared log folder where the file is another's) says so before a byte is written.
+    if (struct stat st{}; target.exists() && ::stat(encoded.constData(), &st) == 0)
+        if (const int refuses = trash::folderRefuses(encoded.constData(), st); refuses != 0)
+            throw LtkwError(withReason(cannotCreate, errnoText(refuses)));
     // The save file writes to a file without a name and names it at the end: a name that cannot
     // be made would only fail there, after all was written.
     const QByteArray name = QFile::encodeName(target.fileName());

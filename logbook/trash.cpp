@@ -303,21 +303,6 @@ int renameNoReplace(const char *from, int toFolder, const std::string &to) {
     return ::renameat(AT_FDCWD, from, toFolder, to.c_str()) == 0 ? 0 : errno;
 }
 
-// Whether this user may take the file out of its folder: write and search the folder and, in
-// a sticky folder, own the file or the folder. A copy asks first, as a move would be refused:
-// the removal's own failure names the reason, without a copy made and removed again.
-int folderRefuses(const char *path, const struct stat &file) {
-    const std::string folder = folderOf(path);
-    struct stat st {};
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 ||
-        ::stat(folder.c_str(), &st) != 0)
-        return errno;
-    const uid_t me = ::geteuid();
-    const bool mayGo =
-        (st.st_mode & S_ISVTX) == 0 || me == 0 || file.st_uid == me || st.st_uid == me;
-    return mayGo ? 0 : EPERM;
-}
-
 // A link filed on another file system: a link to the same place, made in `files` as `entry`,
 // and the log's link removed once it is there. What it points at stays where it is.
 Outcome linkIn(int files, int info, const std::string &entry, UnfinishedEntry &made,
@@ -518,6 +503,18 @@ int errnoEnding(std::string_view message) {
             return error;
     }
     return 0;
+}
+
+int folderRefuses(const char *path, const struct stat &file) {
+    const std::string folder = folderOf(path);
+    struct stat st {};
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 ||
+        ::stat(folder.c_str(), &st) != 0)
+        return errno;
+    const uid_t me = ::geteuid();
+    const bool mayGo =
+        (st.st_mode & S_ISVTX) == 0 || me == 0 || file.st_uid == me || st.st_uid == me;
+    return mayGo ? 0 : EPERM;
 }
 
 Outcome moveToTrash(const char *path, const struct stat &before, const CopyProgress &progress) {

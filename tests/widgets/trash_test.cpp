@@ -699,6 +699,13 @@ TEST_F(Trash, ASaveThatFailsNamesTheReason) {
     Viewer v(Logs{{"a.log", std::string(200000, 'x')}});
     v.open(0);
     ASSERT_EQ(::chmod(QFile::encodeName(v.wd.path()).constData(), 0755), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(v.wd.file("fifo.log")).constData(), 0666), 0);
+    // A shared log folder, as the package makes it: anyone may add, only owners may replace.
+    const QString shared = v.wd.file("gedeeld");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    v.wd.write("gedeeld/oud.log", "oud\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared + "/oud.log").constData(), 0666), 0);
     const struct {
         QString path;
         uid_t user;
@@ -709,6 +716,8 @@ TEST_F(Trash, ASaveThatFailsNamesTheReason) {
         {full + "/kopie.log", 0, "Stream write error (No space left on device)"},
         {v.wd.file(QString(256, u'z')), 0, "Cannot create file %1 (File name too long)"},
         {v.wd.file("kopie.log"), kPupil, "Cannot create file %1 (Permission denied)"},
+        {v.wd.file("fifo.log"), 0, "Cannot create file %1 (Not a regular file)"},
+        {shared + "/oud.log", kPupil, "Cannot create file %1 (Operation not permitted)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -721,7 +730,12 @@ TEST_F(Trash, ASaveThatFailsNamesTheReason) {
     EXPECT_EQ(entries(readOnly.disk()), (QStringList{"lost+found", "oud.log"}));
     EXPECT_EQ(readAll(readOnly.disk() + "/oud.log"), "oud\r\n");
     EXPECT_EQ(entries(full), QStringList{});
-    EXPECT_EQ(entries(v.wd.path()), QStringList{"Logboek"});
+    EXPECT_EQ(entries(v.wd.path()), (QStringList{"Logboek", "gedeeld"}));
+    struct stat fifo {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(v.wd.file("fifo.log")).constData(), &fifo) == 0 &&
+                S_ISFIFO(fifo.st_mode));
+    EXPECT_EQ(entries(shared), QStringList{"oud.log"});
+    EXPECT_EQ(readAll(shared + "/oud.log"), "oud\r\n");
 }
 
 std::string repeated(const std::string &piece, int times) {

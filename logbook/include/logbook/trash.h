@@ -59,8 +59,14 @@ enum class GioAnswer {
 // The errno whose text ends GIO's message (": Operation not permitted"), else 0.
 [[nodiscard]] int errnoEnding(std::string_view message);
 
-// Moves the regular file `path`, described by `before` (its lstat), into a trash: its own file
-// system's trash through GIO where there is one (the home trash on the home's file system),
+// 0 where this user may take the file out of its folder or put another in its place: write and
+// search the folder and, in a sticky folder, own the file or the folder; else the reason (an
+// errno). A copy into the trash, and a save over the file, ask first: a rename would be refused
+// only once everything was written.
+[[nodiscard]] int folderRefuses(const char *path, const struct stat &file);
+
+// Moves the regular file or link `path`, described by `before` (its lstat), into a trash: its own
+// file system's trash through GIO where there is one (the home trash on the home's file system),
 // under a shorter entry name where its own is too long for an info file, and else a copy in the
 // home trash, the file removed once the copy is complete and synced (the copy keeps the file's
 // holes, and is not begun where the home trash has no room for it).
