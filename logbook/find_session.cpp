@@ -97,8 +97,7 @@ void FindSession::stepInCount(Direction direction, int from) {
     // a step goes from match to match as "x van n" counts them.
     direction_ = direction;
     if (matches_.empty()) {
-        markTimer_->start();
-        settle(State::NotFound);
+        notFound();
         return;
     }
     if (direction == Direction::Forward) {
@@ -152,8 +151,7 @@ bool FindSession::seekSlice(const QElapsedTimer &clock) {
             return true;
         }
         if (seek_.wrapped && seek_.block == seek_.start) {
-            markTimer_->start();
-            settle(State::NotFound);
+            notFound();
             return true;
         }
         seek_.block = forward ? seek_.block.next() : seek_.block.previous();
@@ -191,6 +189,17 @@ void FindSession::select(int position, bool wrapped) {
     memo_->setTextCursor(match);
     markTimer_->start();
     settle(wrapped ? State::Wrapped : State::Found);
+}
+
+void FindSession::notFound() {
+    // No match of an earlier text stays selected, as if it were one of this one: the caret goes
+    // back to where the search stood.
+    if (QTextCursor caret = memo_->textCursor(); caret.hasSelection()) {
+        caret.setPosition(std::clamp(anchor_, 0, std::max(0, document_->characterCount() - 1)));
+        memo_->setTextCursor(caret);
+    }
+    markTimer_->start();
+    settle(State::NotFound);
 }
 
 void FindSession::settle(State state) {

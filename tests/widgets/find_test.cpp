@@ -147,6 +147,29 @@ TEST(Find, TypingFindsAndKeysStepThroughAndRoundTheEnds) {
     EXPECT_FALSE(findBar(v)->isVisible());
 }
 
+// Typing on past what the log holds leaves no match of the shorter text selected: the caret
+// stands where that match began, and taking the key back finds it there again.
+TEST(Find, TextNotFoundLeavesNoEarlierMatchSelected) {
+    Viewer v(Logs{{"a.log", lines(20, {{5, "een appel"}, {12, "appels"}})}});
+    v.open(0);
+    const qsizetype at = memo(*v.w)->toPlainText().indexOf("appel");
+    press(QKeySequence(Qt::CTRL | Qt::Key_F));
+    typeInBar(v, "appel");
+    ASSERT_EQ(memo(*v.w)->textCursor().selectedText(), QStringLiteral("appel"));
+    ASSERT_EQ(memo(*v.w)->textCursor().selectionStart(), at);
+
+    typeInBar(v, "z");
+    EXPECT_EQ(findBar(v)->countText(), QStringLiteral("niet gevonden"));
+    EXPECT_FALSE(memo(*v.w)->textCursor().hasSelection());
+    EXPECT_EQ(memo(*v.w)->textCursor().position(), at);
+
+    QTest::keyClick(findEdit(v), Qt::Key_Backspace);
+    settle(v);
+    EXPECT_EQ(memo(*v.w)->textCursor().selectedText(), QStringLiteral("appel"));
+    EXPECT_EQ(memo(*v.w)->textCursor().selectionStart(), at);
+    EXPECT_EQ(findBar(v)->countText(), QStringLiteral("1 van 2"));
+}
+
 // A screen reader says each of the bar's controls by its Dutch name, also the button whose face
 // is a sign.
 TEST(Find, ControlsAreNamed) {

@@ -81,6 +81,7 @@ class FindSession : public QObject {
     [[nodiscard]] bool seekSlice(const QElapsedTimer &clock);
     [[nodiscard]] bool countSlice(const QElapsedTimer &clock);
     void select(int position, bool wrapped);
+    void notFound();
     void settle(State state);
     void setState(State state);
     void restartCount(bool run);
