@@ -102,7 +102,13 @@ TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent), followTimer_(
 
 void TFileListBox::selectionMoved() {
     ++selectionChanges_;
-    if (!selectedItems().isEmpty())
+    const QList<QListWidgetItem *> selected = selectedItems();
+    // A selection made without the cursor (a screen reader's toggle) takes the cursor along, so
+    // that Enter opens the entry shown selected.
+    if (selected.size() == 1 && currentItem() != selected.front())
+        selectionModel()->setCurrentIndex(indexFromItem(selected.front()),
+                                          QItemSelectionModel::NoUpdate);
+    if (!selected.isEmpty())
         emit entryChosen();
 }
 

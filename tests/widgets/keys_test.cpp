@@ -122,6 +122,27 @@ TEST(Keys, EnterOpensTheCurrentLogAndEndStartsAtTheLast) {
     }
 }
 
+// A screen reader selects an entry by its toggle action, which leaves the list's cursor where
+// it was: Enter afterwards opens the entry shown selected, not the one the cursor last stood on.
+TEST(Keys, EnterOpensTheLogAScreenReaderSelected) {
+    Viewer v(Logs{{"a.log", "een"}, {"b.log", "twee"}, {"c.log", "drie"}});
+    press(QKeySequence(QStringLiteral("Down"))); // the cursor on a.log, which opens
+    press(QKeySequence(QStringLiteral("Esc")));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(fileList(*v.w));
+    QAccessibleInterface *entry = nullptr;
+    for (int i = 0; i < list->childCount() && entry == nullptr; ++i)
+        if (list->child(i)->text(QAccessible::Name) == QStringLiteral("c.log"))
+            entry = list->child(i);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->actionInterface(), nullptr);
+    entry->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("drie"));
+    press(QKeySequence(QStringLiteral("Esc")));
+    ASSERT_EQ(QApplication::focusWidget(), fileList(*v.w));
+    press(QKeySequence(QStringLiteral("Return")));
+    EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("drie"));
+}
+
 TEST(Keys, CtrlQStopsFromEitherView) {
     Viewer v(Logs{{"a.log", "een"}});
     EXPECT_EQ(accessibleDescription(button(*v.w, "Stop")), QStringLiteral("Sneltoets: Ctrl+Q"));
