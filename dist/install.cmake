@@ -38,6 +38,16 @@ add_custom_command(OUTPUT ${LTKW_CHANGELOG}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog)
 add_custom_target(ltkw_changelog ALL DEPENDS ${LTKW_CHANGELOG})
 install(FILES ${LTKW_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A manual page for each program on the PATH, compressed as Debian wants them.
+foreach(program LTKW_LOG Letterkwast)
+    set(page ${CMAKE_BINARY_DIR}/dist/${program}.1.gz)
+    add_custom_command(OUTPUT ${page}
+        COMMAND gzip -n -9 -c ${CMAKE_CURRENT_LIST_DIR}/${program}.1 > ${page}
+        DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${program}.1)
+    list(APPEND LTKW_MANUAL_PAGES ${page})
+endforeach()
+add_custom_target(ltkw_manual_pages ALL DEPENDS ${LTKW_MANUAL_PAGES})
+install(FILES ${LTKW_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME letterkwast)

@@ -22,6 +22,10 @@ lint=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep -v 'running with root')
 echo "lintian:"
 awk '{print "  " $0}' <<<"$lint"
 check "lintian reports no error" bash -c "! grep -q '^E:' <<<\"\$1\"" _ "$lint"
+check "each program has its manual page" bash -c \
+    "dpkg-deb -c '$deb' | grep -q 'usr/share/man/man1/LTKW_LOG.1.gz$' &&
+     dpkg-deb -c '$deb' | grep -q 'usr/share/man/man1/Letterkwast.1.gz$' &&
+     ! grep -q 'no-manual-page' <<<\"\$1\"" _ "$lint"
 check "the package holds both programs, both menu entries and the icons" bash -c \
     "dpkg-deb -c '$deb' | grep -q './usr/bin/LTKW_LOG$' && dpkg-deb -c '$deb' | grep -q './usr/bin/Letterkwast$' &&
      [[ \$(dpkg-deb -c '$deb' | grep -c 'usr/share/applications/.*\.desktop$') == 2 ]] &&
