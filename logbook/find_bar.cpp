@@ -161,8 +161,18 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void FindBar::showAnswer() {
-    count_->setText(countCaption(*session_));
-    wrap_->setText(wrapCaption(*session_));
+    const QString count = countCaption(*session_);
+    const QString wrap = wrapCaption(*session_);
+    count_->setText(count);
+    wrap_->setText(wrap);
+    // A screen reader hears the answer where the keyboard is: the field's description follows
+    // it, and a change of the focused field's description is read out.
+    const QString answer = wrap.isEmpty() || count.isEmpty()
+                               ? count + wrap
+                               : QStringLiteral("%1, %2").arg(count, wrap);
+    // Once a change, not once a signal; a count still running ("…") is no answer to read out.
+    if (count != QStringLiteral("\u2026") && edit_->accessibleDescription() != answer)
+        edit_->setAccessibleDescription(answer);
 }
 
 void FindBar::stepEnded() {

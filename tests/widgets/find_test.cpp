@@ -2,6 +2,7 @@
 #include "logbook/find_bar.h"
 #include "viewer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -124,6 +125,12 @@ TEST(Find, TypingFindsAndKeysStepThroughAndRoundTheEnds) {
         EXPECT_EQ(selectedAt(), at[static_cast<std::size_t>(s.match)]);
         EXPECT_EQ(findBar(v)->countText(), QStringLiteral("%1 van 4").arg(s.match + 1));
         EXPECT_EQ(findBar(v)->wrapText(), QString::fromUtf8(s.wrap));
+        // A screen reader hears the same in the field, where the keyboard stays.
+        const QString wrap = QString::fromUtf8(s.wrap);
+        EXPECT_EQ(
+            QAccessible::queryAccessibleInterface(findEdit(v))->text(QAccessible::Description),
+            QStringLiteral("%1 van 4").arg(s.match + 1) +
+                (wrap.isEmpty() ? QString() : QStringLiteral(", ") + wrap));
     }
     EXPECT_TRUE(memo(*v.w)->extraSelections().size() >= 1); // the match on screen is marked
 
