@@ -336,8 +336,13 @@ TEST_F(Trash, ALogThatIsALinkGoesIntoTheTrashAsTheLink) {
         ASSERT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een\n"));
 
         DialogAnswers answers;
-        asUser(otherDisk ? kPupil : ::geteuid(),
-               [&] { answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers); });
+        const auto deleteIt = [&] {
+            answerYesAndDelete(*ltkw::test::button(*v.w, "verwijderen"), answers);
+        };
+        if (otherDisk)
+            asUser(kPupil, deleteIt);
+        else
+            deleteIt();
         EXPECT_TRUE(answers.errorTexts().isEmpty())
             << answers.errorTexts().join('\n').toStdString();
 
