@@ -15,6 +15,8 @@ namespace ltkw {
 namespace {
 
 constexpr int kBarHeight = 30;
+// What the count says while it still runs.
+constexpr QStringView kCounting = u"\u2026";
 
 // The count as the bar says it: nothing while there is nothing to find, then the session's
 // answer until every match is counted.
@@ -23,7 +25,7 @@ QString countCaption(const FindSession &session) {
         return {};
     if (!session.countComplete())
         return session.state() == FindSession::State::NotFound ? QStringLiteral("niet gevonden")
-                                                               : QStringLiteral("\u2026");
+                                                               : kCounting.toString();
     if (session.count() == 0)
         return QStringLiteral("niet gevonden");
     const QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
@@ -171,7 +173,7 @@ void FindBar::showAnswer() {
                                ? count + wrap
                                : QStringLiteral("%1, %2").arg(count, wrap);
     // Once a change, not once a signal; a count still running ("…") is no answer to read out.
-    if (count != QStringLiteral("\u2026") && edit_->accessibleDescription() != answer)
+    if (count != kCounting && edit_->accessibleDescription() != answer)
         edit_->setAccessibleDescription(answer);
 }
 
