@@ -235,6 +235,10 @@ void TFrame::paintEvent(QPaintEvent *) {
         }
     }
 
+    // Without a caption there is nothing to measure: asking the font's height would load a
+    // font that nothing draws, a few hundred microseconds of the window's start.
+    if (caption_.isEmpty())
+        return;
     const QFontMetrics metrics(font());
     const auto box = frame::captionBox(textRect, metrics.height());
     if (box.top >= height())
