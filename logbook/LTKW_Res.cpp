@@ -35,6 +35,9 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 // The panels' colour, which the original window stored as the number 7917055 (0x78CDFF, red in
@@ -42,6 +45,10 @@ namespace {
 constexpr QColor kPanelColour{255, 205, 120};
 constexpr int kPanelWidth = 537;
 constexpr int kPanelHeight = 461;
+// The words on the content panel's buttons, which their commands say too.
+const QString kSaveWord = QStringLiteral("opslaan als...");
+const QString kDeleteWord = QStringLiteral("verwijderen");
+const QString kPrintWord = QStringLiteral("afdrukken");
 
 QPixmap asset(const char *name) {
     return ltkw::loadPicture(QStringLiteral(":/logbook/") + QLatin1String(name));
@@ -68,6 +75,16 @@ ltkw::ImageButton *imageButton(QWidget *parent, const char *objectName, const ch
     return b;
 }
 
+void tellKey(ltkw::ImageButton *button, const QAction *action) {
+    button->setAccessibleDescription(QStringLiteral("Sneltoets: ") + action->shortcut().toString());
+}
+
+// An image button acts through its command, whose key a screen reader tells.
+void attachCommand(ltkw::ImageButton *button, QAction *action) {
+    button->setAction(action);
+    tellKey(button, action);
+}
+
 QLabel *label(QWidget *parent, const char *objectName, const QString &text, const QFont &font,
               QRect geometry) {
     auto *l = new QLabel(text, parent);
@@ -91,6 +108,34 @@ QFrame *panel(QWidget *parent, const char *objectName) {
     return p;
 }
 
+// Runs an action from the event loop once a widget has painted for the first time, and so once
+// the window's painting that drew it is done; not after its owner is gone.
+class AfterFirstPaint : public QObject {
+  public:
+    AfterFirstPaint(QWidget *painted, QObject *owner, std::function<void()> action)
+        : QObject(owner), action_(std::move(action)) {
+        painted->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    action_();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> action_;
+};
+
 } // namespace
 
 TLog1::TLog1(QWidget *parent) : QWidget(parent) {
@@ -103,11 +148,17 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
     createScrolledClient();
     createHeader();
     createListPanel();
-    createContentPanel();
+    // The content panel is there from the start, covered by the list: its controls may come
+    // later. The memo and its fonts, the buttons' pictures and the find bar take a good part of
+    // the window's start, and the list view shows none of them.
+    Panel3 = panel(client_, "Panel3");
     connectActions();
-    createFindBar();
     createCommands();
     ltkw::guarded([this] { FormCreate(); });
+    if (view_ == View::Built)
+        ensureContent(); // no log folder: the content panel shows from the start
+    else
+        buildContentAfterFirstPaint();
     FileListBox1->setFocus();
 }
 
@@ -177,17 +228,40 @@ void TLog1::createListPanel() {
     FileListBox1->setWatch(logWatch_);
 }
 
+void TLog1::ensureContent() {
+    if (Memo1 != nullptr)
+        return;
+    createContentPanel();
+    connectContentButtons();
+    createFindBar();
+    // The buttons act through their commands, made with the window.
+    attachCommand(opnieuw_opslaan, saveAgain_);
+    attachCommand(verwijderen, delete_);
+    attachCommand(afdrukken, print_);
+    // Made after the panel may have shown: shown as the panel shows them, the find bar closed.
+    for (QWidget *control :
+         {static_cast<QWidget *>(opnieuw_opslaan), static_cast<QWidget *>(verwijderen),
+          static_cast<QWidget *>(afdrukken), static_cast<QWidget *>(Memo1)})
+        control->show();
+    setTabOrder(FileListBox1, Memo1);
+    nameMemo();
+    updateCommands();
+}
+
+void TLog1::buildContentAfterFirstPaint() {
+    // The list lies in front and paints with the rest of the window; the content is built from
+    // the event loop once that painting is done, unless something needed it sooner.
+    new AfterFirstPaint(FileListBox1->viewport(), this,
+                        [this] { ltkw::guarded([this] { ensureContent(); }); });
+}
+
 void TLog1::createContentPanel() {
     // The content view: the memo with the shown log, and the actions on it.
-    Panel3 = panel(client_, "Panel3");
-    opnieuw_opslaan = imageButton(Panel3, "opnieuw_opslaan", "opslaan.png", {16, 413},
-                                  QStringLiteral("opslaan als..."));
-    verwijderen = imageButton(Panel3, "verwijderen", "verwijderen.png", {193, 413},
-                              QStringLiteral("verwijderen"));
+    opnieuw_opslaan = imageButton(Panel3, "opnieuw_opslaan", "opslaan.png", {16, 413}, kSaveWord);
+    verwijderen = imageButton(Panel3, "verwijderen", "verwijderen.png", {193, 413}, kDeleteWord);
     verwijderen->setStretch(true);
-    afdrukken =
-        imageButton(Panel3, "afdrukken", "afdrukken.png", {370, 413}, QStringLiteral("afdrukken"));
-    Memo1 = new ltkw::Memo(QStringLiteral("Memo1"), Panel3);
+    afdrukken = imageButton(Panel3, "afdrukken", "afdrukken.png", {370, 413}, kPrintWord);
+    Memo1 = new ltkw::Memo(Panel3); // empty: nothing is shown before a log is opened
     Memo1->setObjectName(QStringLiteral("Memo1"));
     shownLog_ = new ltkw::ShownLog(Memo1, logWatch_, this);
     nameMemo();
@@ -201,34 +275,48 @@ void TLog1::createContentPanel() {
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setTabChangesFocus(true);
-    setTabOrder(FileListBox1, Memo1);
 }
 
-void TLog1::connectActions() {
-    using ltkw::ImageButton;
-    // The image buttons: the press effect on press and release (and Stop's end), the action on
-    // a click.
-    const struct {
-        ImageButton *button;
-        void (TLog1::*down)();
-        void (TLog1::*up)();
-        void (TLog1::*click)();
-    } buttons[] = {
-        {Stop, &TLog1::StopMouseDown, &TLog1::StopMouseUp, nullptr},
-        {Terug, &TLog1::TerugMouseDown, &TLog1::TerugMouseUp, &TLog1::TerugClick},
-        {opnieuw_opslaan, &TLog1::opnieuw_opslaanMouseDown, &TLog1::opnieuw_opslaanMouseUp,
-         &TLog1::opnieuw_opslaanClick},
-        {verwijderen, &TLog1::verwijderenMouseDown, &TLog1::verwijderenMouseUp,
-         &TLog1::verwijderenClick},
-        {afdrukken, &TLog1::afdrukkenMouseDown, &TLog1::afdrukkenMouseUp, &TLog1::afdrukkenClick},
-    };
-    for (const auto &b : buttons) {
-        ltkw::connectHandler(b.button, &ImageButton::mouseDown, this, b.down);
-        ltkw::connectHandler(b.button, &ImageButton::mouseUp, this, b.up);
+namespace {
+
+// An image button's handlers: the press effect on press and release (and Stop's end), the
+// action on a click.
+struct ButtonHandlers {
+    ltkw::ImageButton *button;
+    void (TLog1::*down)();
+    void (TLog1::*up)();
+    void (TLog1::*click)();
+};
+
+void connectButtons(TLog1 *window, std::initializer_list<ButtonHandlers> buttons) {
+    for (const ButtonHandlers &b : buttons) {
+        ltkw::connectHandler(b.button, &ltkw::ImageButton::mouseDown, window, b.down);
+        ltkw::connectHandler(b.button, &ltkw::ImageButton::mouseUp, window, b.up);
         if (b.click != nullptr)
-            ltkw::connectHandler(b.button, &ImageButton::clicked, this, b.click);
+            ltkw::connectHandler(b.button, &ltkw::ImageButton::clicked, window, b.click);
     }
+}
+
+} // namespace
+
+void TLog1::connectActions() {
+    connectButtons(this,
+                   {
+                       {Stop, &TLog1::StopMouseDown, &TLog1::StopMouseUp, nullptr},
+                       {Terug, &TLog1::TerugMouseDown, &TLog1::TerugMouseUp, &TLog1::TerugClick},
+                   });
     ltkw::connectHandler(FileListBox1, &TFileListBox::entryChosen, this, &TLog1::FileListBox1Click);
+}
+
+void TLog1::connectContentButtons() {
+    connectButtons(this, {
+                             {opnieuw_opslaan, &TLog1::opnieuw_opslaanMouseDown,
+                              &TLog1::opnieuw_opslaanMouseUp, &TLog1::opnieuw_opslaanClick},
+                             {verwijderen, &TLog1::verwijderenMouseDown, &TLog1::verwijderenMouseUp,
+                              &TLog1::verwijderenClick},
+                             {afdrukken, &TLog1::afdrukkenMouseDown, &TLog1::afdrukkenMouseUp,
+                              &TLog1::afdrukkenClick},
+                         });
 }
 
 void TLog1::createFindBar() {
@@ -255,24 +343,20 @@ void TLog1::createCommands() {
         addAction(action);
         return action;
     };
-    const auto tellKey = [](ltkw::ImageButton *button, const QAction *action) {
-        button->setAccessibleDescription(QStringLiteral("Sneltoets: ") +
-                                         action->shortcut().toString());
-    };
-    const auto buttonCommand = [&](const char *name, ltkw::ImageButton *button,
-                                   const QKeySequence &key) {
-        QAction *action = command(name, button->accessibleName(), key);
+    // The image buttons' commands say what the button's face says; a button of the content
+    // panel takes its command when it is built.
+    const auto buttonCommand = [&](const char *name, const QString &word, const QKeySequence &key) {
+        QAction *action = command(name, word, key);
         action->setAutoRepeat(false); // one press, one action, as with the mouse
-        button->setAction(action);
-        if (!key.isEmpty())
-            tellKey(button, action);
         return action;
     };
-    saveAgain_ = buttonCommand("saveAgain", opnieuw_opslaan, QKeySequence(Qt::CTRL | Qt::Key_S));
-    delete_ = buttonCommand("delete", verwijderen, QKeySequence(Qt::CTRL | Qt::Key_D));
-    print_ = buttonCommand("print", afdrukken, QKeySequence(Qt::CTRL | Qt::Key_P));
-    stop_ = buttonCommand("stop", Stop, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    back_ = buttonCommand("back", Terug, QKeySequence());
+    saveAgain_ = buttonCommand("saveAgain", kSaveWord, QKeySequence(Qt::CTRL | Qt::Key_S));
+    delete_ = buttonCommand("delete", kDeleteWord, QKeySequence(Qt::CTRL | Qt::Key_D));
+    print_ = buttonCommand("print", kPrintWord, QKeySequence(Qt::CTRL | Qt::Key_P));
+    stop_ = buttonCommand("stop", Stop->accessibleName(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    attachCommand(Stop, stop_);
+    back_ = buttonCommand("back", Terug->accessibleName(), QKeySequence());
+    Terug->setAction(back_);
     escape_ = command("escape", QStringLiteral("sluiten"), QKeySequence(Qt::Key_Escape));
     escape_->setAutoRepeat(false);
     connect(escape_, &QAction::triggered, this, &TLog1::escapePressed);
@@ -282,6 +366,7 @@ void TLog1::createCommands() {
     findNext_ = command("findNext", QStringLiteral("volgende"), QKeySequence(Qt::Key_F3));
     findPrevious_ =
         command("findPrevious", QStringLiteral("vorige"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    // Enabled with the content panel in front, and so with its find bar built.
     connect(find_, &QAction::triggered, this, [this] { findBar_->open(); });
     connect(findNext_, &QAction::triggered, this, [this] { findBar_->next(); });
     connect(findPrevious_, &QAction::triggered, this, [this] { findBar_->previous(); });
@@ -297,19 +382,20 @@ void TLog1::updateCommands() {
         onContent->setEnabled(contentInFront);
     back_->setEnabled(view_ == View::Content);
     stop_->setEnabled(true);
-    escape_->setEnabled(findBar_->isOpen() || back_->isEnabled());
+    escape_->setEnabled(findOpen() || back_->isEnabled());
 }
 
+bool TLog1::findOpen() const { return findBar_ != nullptr && findBar_->isOpen(); }
+
 void TLog1::escapePressed() {
-    if (findBar_->isOpen())
+    if (findOpen())
         findBar_->close();
     else
         back_->trigger();
 }
 
 void TLog1::FormCreate() {
-    Memo1->clear();
-    nameMemo();
+    // The memo is built empty, after this: see ensureContent.
     const QByteArray workingDirectory = QFile::encodeName(QDir::currentPath());
     logFolder_ = workingDirectory + "/Logboek";
     if (QFileInfo(QFile::decodeName(logFolder_)).isDir()) {
@@ -379,14 +465,25 @@ void TLog1::showContentView() {
     updateCommands();
 }
 
-QByteArray TLog1::currentLogPath() const { return shownLog_->path(); }
-void TLog1::setMemoCapacity(std::size_t bytes) { shownLog_->setCapacity(bytes); }
-void TLog1::setSliceBytes(std::size_t bytes) { shownLog_->setSliceBytes(bytes); }
+QByteArray TLog1::currentLogPath() const {
+    return shownLog_ != nullptr ? shownLog_->path() : QByteArray();
+}
+
+void TLog1::setMemoCapacity(std::size_t bytes) {
+    ensureContent();
+    shownLog_->setCapacity(bytes);
+}
+
+void TLog1::setSliceBytes(std::size_t bytes) {
+    ensureContent();
+    shownLog_->setSliceBytes(bytes);
+}
 
 void TLog1::FileListBox1Click() {
     const QByteArray path = FileListBox1->selectedPath();
     if (path.isEmpty())
         return;
+    ensureContent();
     shownLog_->open(path);
     nameMemo();
     showContentView();

@@ -117,6 +117,40 @@ TEST(LogWindow, ADanglingLinkIsLeftOutQuietly) {
     EXPECT_EQ(frontPanel(w), panel(w, "Panel1"));
 }
 
+// The list view shows first: the content panel's controls are built once the window has
+// painted it, or at once where a log is opened sooner.
+TEST(LogWindow, TheContentIsBuiltAfterTheFirstPaintOrWhenALogOpensSooner) {
+    WorkingDirectory wd;
+    wd.write("Logboek/een.log", "een");
+    const auto contentShows = [](const TLog1 &w) {
+        for (const char *name : {"opnieuw_opslaan", "verwijderen", "afdrukken"})
+            EXPECT_TRUE(button(w, name)->isVisible()) << name;
+        EXPECT_TRUE(memo(w)->isVisible());
+        EXPECT_FALSE(control<QWidget>(w, "FindBar")->isVisible());
+    };
+    {
+        TLog1 w;
+        EXPECT_EQ(w.findChild<ltkw::Memo *>(QStringLiteral("Memo1")), nullptr);
+        EXPECT_EQ(w.findChild<ltkw::ImageButton *>(QStringLiteral("afdrukken")), nullptr);
+        showWindow(w); // until the memo is there
+        EXPECT_EQ(frontPanel(w), panel(w, "Panel1"));
+        EXPECT_TRUE(memoText(w).isEmpty());
+        EXPECT_EQ(memo(w)->accessibleName(), QStringLiteral("Logboek"));
+        clickEntry(w, 0);
+        EXPECT_EQ(memoText(w), QStringLiteral("een"));
+        EXPECT_EQ(frontPanel(w), panel(w, "Panel3"));
+        contentShows(w);
+    }
+    {
+        TLog1 w;
+        fileList(w)->setCurrentRow(0); // before the window ever showed
+        EXPECT_EQ(memoText(w), QStringLiteral("een"));
+        showWindow(w);
+        EXPECT_EQ(frontPanel(w), panel(w, "Panel3"));
+        contentShows(w);
+    }
+}
+
 TEST(LogWindow, WithoutLogFolderTheCoveredListStillTakesArrowKeys) {
     WorkingDirectory wd;
     wd.write("hier.log", "regel een\nregel twee");

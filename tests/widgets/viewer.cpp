@@ -12,6 +12,8 @@ void showViewer(TLog1 &w, QSize size) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QApplication::setActiveWindow(&w);
+    // The window builds the content panel's controls once it has painted the list view.
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.findChild<ltkw::Memo *>("Memo1") != nullptr; }));
 }
 
 ShownViewer::ShownViewer(const Logs &logs, QSize size) {

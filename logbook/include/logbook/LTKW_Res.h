@@ -29,6 +29,9 @@ class ShownLog;
 class TLog1 : public QWidget {
     Q_OBJECT
   public:
+    // The content panel's controls (the memo, its buttons, the find bar) are built once the
+    // window has painted the list view in front of them, or at once where something needs them
+    // sooner: a log opened, no log folder to list.
     explicit TLog1(QWidget *parent = nullptr);
     ~TLog1() override;
 
@@ -76,10 +79,14 @@ class TLog1 : public QWidget {
     void createHeader();
     void createListPanel();
     void createContentPanel();
+    void ensureContent();
+    void buildContentAfterFirstPaint();
     void connectActions();
+    void connectContentButtons();
     void createFindBar();
     void createCommands();
     void updateCommands();
+    [[nodiscard]] bool findOpen() const;
     void escapePressed();
     void followScreen();
     void nameMemo();
@@ -102,10 +109,11 @@ class TLog1 : public QWidget {
     ltkw::Picture *Image8;
     TFileListBox *FileListBox1;
     QFrame *Panel3;
-    ltkw::ImageButton *opnieuw_opslaan;
-    ltkw::ImageButton *verwijderen;
-    ltkw::ImageButton *afdrukken;
-    ltkw::Memo *Memo1;
+    // The content panel's controls: none until the content is built.
+    ltkw::ImageButton *opnieuw_opslaan = nullptr;
+    ltkw::ImageButton *verwijderen = nullptr;
+    ltkw::ImageButton *afdrukken = nullptr;
+    ltkw::Memo *Memo1 = nullptr;
     QFileDialog *SaveDialog1 = nullptr; // made at the first save, then kept with the window
     QString saveStartFolder_;           // where the first save dialog opened
     QString lastSavedPath_;             // the full path chosen at the last save, if any
@@ -124,8 +132,8 @@ class TLog1 : public QWidget {
     QAction *findPrevious_ = nullptr;
     QAction *escape_ = nullptr; // closes what lies on top: the find bar, else the log
     ltkw::ScrolledClient *scroller_;
-    ltkw::LogWatch *logWatch_; // the log folder for the list, the shown log for the memo
-    ltkw::ShownLog *shownLog_;
+    ltkw::LogWatch *logWatch_;           // the log folder for the list, the shown log for the memo
+    ltkw::ShownLog *shownLog_ = nullptr; // with the memo
     QWidget *client_;
     QByteArray logFolder_;
     ltkw::LogPrinter printer_;
