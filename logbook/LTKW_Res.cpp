@@ -1,7 +1,8 @@
 // The log book window. Its constructor builds it in parts: the scrolled client, the header
 // (background, title, stop and back), the list panel with the watch that follows the log folder
-// and the shown log, the content panel with the memo and its actions, the find bar, and the
-// commands: one action a command with its key, enabled from the view in front. The handlers
+// and the shown log, the content panel, and the commands: one action a command with its key,
+// enabled from the view in front. The content panel's controls (the memo and its actions, the
+// find bar) follow once the window has painted, or when a log opens sooner. The handlers
 // follow: start-up and resizing, opening a log (the shown log reads it into the memo and follows
 // it as the game writes it), going back and stopping, and the press effect of the image buttons.
 // Saving, deleting and printing the log are in LTKW_Res_actions.cpp.
