@@ -245,8 +245,6 @@ void TLog1::ensureContent() {
           static_cast<QWidget *>(afdrukken), static_cast<QWidget *>(Memo1)})
         control->show();
     setTabOrder(FileListBox1, Memo1);
-    nameMemo();
-    updateCommands();
 }
 
 void TLog1::buildContentAfterFirstPaint() {
@@ -396,7 +394,7 @@ void TLog1::escapePressed() {
 }
 
 void TLog1::FormCreate() {
-    // The memo is built empty, after this: see ensureContent.
+    // The memo starts empty: it is built so, with the content panel's other controls.
     const QByteArray workingDirectory = QFile::encodeName(QDir::currentPath());
     logFolder_ = workingDirectory + "/Logboek";
     if (QFileInfo(QFile::decodeName(logFolder_)).isDir()) {
