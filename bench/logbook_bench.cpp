@@ -383,7 +383,16 @@ int main(int argc, char **argv) {
     TLog1 window;
     window.resize(1280, 1024);
     window.show();
-    QCoreApplication::processEvents();
+    // As a user finds the window: painted, with the content panel's controls built after that.
+    QElapsedTimer starting;
+    starting.start();
+    while (window.findChild<QPlainTextEdit *>(QStringLiteral("Memo1")) == nullptr) {
+        if (starting.elapsed() > 30000) {
+            std::fprintf(stderr, "the window built no memo within 30 s\n");
+            return 2;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
 
     std::optional<Measured> loading;
     if (what == QLatin1String("load"))

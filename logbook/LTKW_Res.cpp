@@ -37,6 +37,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -107,6 +108,24 @@ QFrame *panel(QWidget *parent, const char *objectName) {
     p->setPalette(palette);
     p->setGeometry(57, 103, kPanelWidth, kPanelHeight);
     return p;
+}
+
+// An image button's handlers: the press effect on press and release (and Stop's end), the
+// action on a click.
+struct ButtonHandlers {
+    ltkw::ImageButton *button;
+    void (TLog1::*down)();
+    void (TLog1::*up)();
+    void (TLog1::*click)();
+};
+
+void connectButtons(TLog1 *window, std::initializer_list<ButtonHandlers> buttons) {
+    for (const ButtonHandlers &b : buttons) {
+        ltkw::connectHandler(b.button, &ltkw::ImageButton::mouseDown, window, b.down);
+        ltkw::connectHandler(b.button, &ltkw::ImageButton::mouseUp, window, b.up);
+        if (b.click != nullptr)
+            ltkw::connectHandler(b.button, &ltkw::ImageButton::clicked, window, b.click);
+    }
 }
 
 // Runs an action from the event loop once a widget has painted for the first time, and so once
@@ -275,28 +294,6 @@ void TLog1::createContentPanel() {
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setTabChangesFocus(true);
 }
-
-namespace {
-
-// An image button's handlers: the press effect on press and release (and Stop's end), the
-// action on a click.
-struct ButtonHandlers {
-    ltkw::ImageButton *button;
-    void (TLog1::*down)();
-    void (TLog1::*up)();
-    void (TLog1::*click)();
-};
-
-void connectButtons(TLog1 *window, std::initializer_list<ButtonHandlers> buttons) {
-    for (const ButtonHandlers &b : buttons) {
-        ltkw::connectHandler(b.button, &ltkw::ImageButton::mouseDown, window, b.down);
-        ltkw::connectHandler(b.button, &ltkw::ImageButton::mouseUp, window, b.up);
-        if (b.click != nullptr)
-            ltkw::connectHandler(b.button, &ltkw::ImageButton::clicked, window, b.click);
-    }
-}
-
-} // namespace
 
 void TLog1::connectActions() {
     connectButtons(this,

@@ -130,6 +130,7 @@ TEST(LogWindow, TheContentIsBuiltAfterTheFirstPaintOrWhenALogOpensSooner) {
     };
     {
         TLog1 w;
+        w.show(); // not yet painted
         EXPECT_EQ(w.findChild<ltkw::Memo *>(QStringLiteral("Memo1")), nullptr);
         EXPECT_EQ(w.findChild<ltkw::ImageButton *>(QStringLiteral("afdrukken")), nullptr);
         showWindow(w); // until the memo is there
@@ -155,6 +156,7 @@ TEST(LogWindow, WithoutLogFolderTheCoveredListStillTakesArrowKeys) {
     WorkingDirectory wd;
     wd.write("hier.log", "regel een\nregel twee");
     TLog1 w;
+    ASSERT_NE(w.findChild<ltkw::Memo *>(QStringLiteral("Memo1")), nullptr) << "built at once";
     showWindow(w);
     EXPECT_EQ(frontPanel(w), panel(w, "Panel3"));
     EXPECT_TRUE(button(w, "Terug")->isHidden());
