@@ -236,6 +236,31 @@ row "viewer: start to first painted window (median of 10)" "$viewer_ms ms, $view
 row "viewer: start to first painted window, beside a window with one line of text" \
     "$viewer_ms ms, $viewer_cpu ms CPU" "-" \
     "Qt window with a line of text: $text_ms ms, $text_cpu ms CPU" "$(ratio "$viewer_cpu" "$text_cpu") CPU"
+# Instructions from the start until the window first goes to the display (the first flush of its
+# backing store, counted by callgrind): the same in every run, where the CPU times above vary by
+# milliseconds from run to run.
+first_flush_instructions() { # DIR PROGRAM [ARGUMENT...]
+    local out pid
+    out=$(mktemp -d)
+    (cd "$1" && exec valgrind --tool=callgrind --callgrind-out-file="$out/cg" \
+        --dump-before='QBackingStore::flush*' "${@:2}" >/dev/null 2>&1) &
+    pid=$!
+    # The first dump is whole once its totals are written.
+    for _ in $(seq 1200); do
+        grep -q '^totals:' "$out/cg.1" 2>/dev/null && break
+        sleep 0.05
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    awk '/^totals:/ { printf "%.1f", $2 / 1e6 }' "$out/cg.1" 2>/dev/null || echo "-"
+    rm -rf "$out"
+}
+empty_mi=$(first_flush_instructions "$data/start" "$bin/ltkw_backdrop")
+text_mi=$(first_flush_instructions "$data/start" "$bin/ltkw_backdrop" --text)
+viewer_mi=$(first_flush_instructions "$data/start" "$PWD/build/libexec/letterkwast/ltkw-log-viewer")
+row "viewer: instructions from start to the first drawing (callgrind)" "$viewer_mi M" "-" \
+    "empty Qt window: $empty_mi M; with a line of text: $text_mi M" \
+    "$(ratio "$viewer_mi" "$empty_mi"); $(ratio "$viewer_mi" "$text_mi")"
 splash=$(convert assets/launcher/splash.png -crop 1x1+70+130 -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p')
 launch=$("$bin/ltkw_startup_bench" 10 "$data/start" $((442 + 70)) $((360 + 130)) "$splash" --game "$data/start/game-started" -- "$bin/Letterkwast")
 splash_ms=$(awk '/^paint/ { print $2 }' <<<"$launch")
