@@ -235,8 +235,8 @@ void TFrame::paintEvent(QPaintEvent *) {
         }
     }
 
-    // Without a caption there is nothing to measure: asking the font's height would load a
-    // font that nothing draws, a few hundred microseconds of the window's start.
+    // Without a caption there is nothing to measure: asking the font's height would load, at
+    // the window's start, a font that nothing draws.
     if (caption_.isEmpty())
         return;
     const QFontMetrics metrics(font());

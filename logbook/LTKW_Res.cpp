@@ -169,8 +169,8 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
     createHeader();
     createListPanel();
     // The content panel is there from the start, covered by the list: its controls may come
-    // later. The memo and its fonts, the buttons' pictures and the find bar take a good part of
-    // the window's start, and the list view shows none of them.
+    // later. The memo and its fonts, the buttons' pictures and the find bar take about a tenth
+    // of the window's start, and the list view shows none of them.
     Panel3 = panel(client_, "Panel3");
     connectActions();
     createCommands();
