@@ -111,9 +111,12 @@ void FindSession::stepInCount(Direction direction, int from) {
     }
 }
 
+int FindSession::inDocument(int position) const {
+    return std::clamp(position, 0, std::max(0, document_->characterCount() - 1));
+}
+
 void FindSession::seek(Direction direction, int from) {
-    const int last = std::max(0, document_->characterCount() - 1);
-    const QTextBlock block = document_->findBlock(std::clamp(from, 0, last));
+    const QTextBlock block = document_->findBlock(inDocument(from));
     direction_ = direction;
     seek_ = {block, block, from - block.position(), false};
     seeking_ = true;
@@ -195,7 +198,7 @@ void FindSession::notFound() {
     // No match of an earlier text stays selected, as if it were one of this one: the caret goes
     // back to where the search stood.
     if (QTextCursor caret = memo_->textCursor(); caret.hasSelection()) {
-        caret.setPosition(std::clamp(anchor_, 0, std::max(0, document_->characterCount() - 1)));
+        caret.setPosition(inDocument(anchor_));
         memo_->setTextCursor(caret);
     }
     markTimer_->start();

@@ -82,6 +82,8 @@ class FindSession : public QObject {
     [[nodiscard]] bool countSlice(const QElapsedTimer &clock);
     void select(int position, bool wrapped);
     void notFound();
+    // The position, moved into the document where the document has grown shorter.
+    [[nodiscard]] int inDocument(int position) const;
     void settle(State state);
     void setState(State state);
     void restartCount(bool run);
