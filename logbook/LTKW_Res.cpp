@@ -260,8 +260,7 @@ void TLog1::ensureContent() {
     attachCommand(afdrukken, print_);
     // Made after the panel may have shown: shown as the panel shows them, the find bar closed.
     for (QWidget *control :
-         {static_cast<QWidget *>(opnieuw_opslaan), static_cast<QWidget *>(verwijderen),
-          static_cast<QWidget *>(afdrukken), static_cast<QWidget *>(Memo1)})
+         std::initializer_list<QWidget *>{opnieuw_opslaan, verwijderen, afdrukken, Memo1})
         control->show();
     setTabOrder(FileListBox1, Memo1);
 }
