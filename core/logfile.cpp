@@ -1,5 +1,7 @@
 #include "core/logfile.h"
 
+#include "core/sharedfolder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,21 +12,25 @@
 namespace ltkw {
 
 LogFileError::LogFileError(Kind kind, const std::string &path)
-    : std::runtime_error(path + (kind == Kind::TooLarge ? ": more text than the capacity"
-                                                        : ": cannot be read as a log")),
+    : std::runtime_error(path + (kind == Kind::TooLarge      ? ": more text than the capacity"
+                                 : kind == Kind::ForeignLink ? ": another user's link"
+                                                             : ": cannot be read as a log")),
       kind_(kind), path_(path) {}
 
 namespace {
 
-int openForReading(const std::string &path) {
-    // O_NONBLOCK: a FIFO or device named like a log must fail at once, not wait for a writer.
-    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+int openLog(const std::string &path) {
+    bool foreignLink = false;
+    const int fd = openForReading(path, &foreignLink);
+    if (fd < 0 && foreignLink)
+        throw LogFileError(LogFileError::Kind::ForeignLink, path);
+    return fd;
 }
 
 } // namespace
 
 LogFile::LogFile(std::string path, std::size_t capacity, std::size_t sliceBytes)
-    : LogFile(openForReading(path), path, capacity, sliceBytes) {}
+    : LogFile(openLog(path), path, capacity, sliceBytes) {}
 
 LogFile::LogFile(int fd, std::string path, std::size_t capacity, std::size_t sliceBytes)
     : fd_(fd), path_(std::move(path)), capacity_(capacity),

@@ -7,6 +7,7 @@
 #include "logbook/file_list_box.h"
 #include "logbook/log_files.h"
 #include "logbook/memo.h"
+#include "logbook/save_dialog.h"
 #include "logbook/shown_log.h"
 #include "logbook/trash_job.h"
 #include "platform/dialogs.h"
@@ -27,12 +28,9 @@ QFileDialog &TLog1::saveDialog() {
     // The first dialog opens in the current folder (the log folder) with an empty name box:
     // ltkw::Application keeps it from what other programs' dialogs left in Qt's shared settings.
     saveStartFolder_ = QDir::currentPath();
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Opnieuw opslaan"), saveStartFolder_);
+    SaveDialog1 = new ltkw::SaveDialog(this, QStringLiteral("Opnieuw opslaan"), saveStartFolder_);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
     // Replacing an existing file asks first: one mistyped name would lose another log.
-    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     SaveDialog1->setNameFilter(QStringLiteral("logboekbestand (.log) (*.log)"));
     SaveDialog1->setWindowModality(Qt::ApplicationModal);
     if (const QScreen *s = screen())

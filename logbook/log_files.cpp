@@ -1,22 +1,25 @@
 #include "logbook/log_files.h"
 
 #include "core/filename.h"
+#include "core/sharedfolder.h"
 #include "logbook/trash.h"
 #include "platform/error_report.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ltkw {
 namespace {
@@ -31,6 +34,23 @@ QString withReason(const QString &text, const QString &reason) {
 bool hasLogExtension(const char *name) {
     const std::size_t n = std::strlen(name);
     return n >= 4 && strncasecmp(name + n - 4, ".log", 4) == 0;
+}
+
+// Whether a name that may be a link is listed: a regular file, a link that leads to one, or a
+// link the shared folder's rule does not follow. That one is listed by its name alone, and
+// opening it says why it is not shown: what it points to is not looked at.
+bool listedLink(const QByteArray &folder, int dirFd, const char *name) {
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISLNK(st.st_mode))
+        return S_ISREG(st.st_mode);
+    const PlacedName placed = placeName(std::string(folder.constData()) + "/" + name);
+    if (placed.error != 0)
+        return placed.foreignLink;
+    if (::fstatat(placed.folder.get(), placed.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode); // a link left here is another user's
 }
 
 } // namespace
@@ -65,8 +85,7 @@ void forEachLogName(const QByteArray &folder, const std::function<void(std::stri
             // A link counts by what it points to; a folder, FIFO or socket never counts.
             if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
                 continue;
-            struct stat st {};
-            if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            if (!listedLink(folder, dirFd, name))
                 continue; // a dangling link, a folder, a FIFO...
         }
         found(std::string_view(name));
@@ -88,48 +107,157 @@ bool listedBefore(const LogEntry &a, const LogEntry &b) {
     return byName != 0 ? byName < 0 : a.name < b.name;
 }
 
-SafeWriter::SafeWriter(const QString &path) {
-    const QString cannotCreate = QStringLiteral("Cannot create file %1").arg(path);
-    const QFileInfo target(path);
-    // A file that exists but may not be written stays as it is, as it would with a plain
-    // overwrite; the save file alone would quietly replace it.
-    if (target.exists() && !target.isFile())
-        throw LtkwError(withReason(cannotCreate, target.isDir()
-                                                     ? errnoText(EISDIR)
-                                                     : QStringLiteral("Not a regular file")));
-    const QByteArray encoded = QFile::encodeName(path);
-    if (target.exists() && ::access(encoded.constData(), W_OK) != 0)
-        throw LtkwError(withReason(cannotCreate, errnoText(errno)));
-    // The new text takes the file's place under its name at the end; a folder that would refuse
-    // that (a shared log folder where the file is another's) says so before a byte is written.
-    if (struct stat st{}; target.exists() && ::stat(encoded.constData(), &st) == 0)
-        if (const int refuses = trash::folderRefuses(encoded.constData(), st); refuses != 0)
-            throw LtkwError(withReason(cannotCreate, errnoText(refuses)));
-    // The save file writes to a file without a name and names it at the end: a name that cannot
-    // be made would only fail there, after all was written.
-    const QByteArray name = QFile::encodeName(target.fileName());
-    const long longest =
-        ::pathconf(QFile::encodeName(target.absolutePath()).constData(), _PC_NAME_MAX);
-    if (name.size() > (longest > 0 ? longest : NAME_MAX))
-        throw LtkwError(withReason(cannotCreate, errnoText(ENAMETOOLONG)));
-    file_ = std::make_unique<QSaveFile>(path);
-    if (!file_->open(QIODevice::WriteOnly))
-        throw LtkwError(withReason(cannotCreate, file_->errorString()));
+QString foreignLinkReason() {
+    return QStringLiteral("a link that another user made in a shared folder is not followed");
 }
 
-SafeWriter::~SafeWriter() = default; // an uncommitted save file removes its temporary file
+namespace {
+
+// Another user's file or link in a sticky folder, which this user may not replace.
+QString othersName() {
+    return QStringLiteral("another user's file or link has this name in a shared folder");
+}
+
+// The characters that FAT, exFAT and NTFS disks (sticks, cards) refuse in a name.
+constexpr std::string_view kRefusedOnSticks = "\"*:<>?\\|";
+
+// Why a disk refused a name (an errno): where it holds characters that a stick refuses, those.
+QString nameRefusedReason(const std::string &name, int error) {
+    QString held;
+    for (const char c : kRefusedOnSticks)
+        if (name.find(c) != std::string::npos)
+            held += (held.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1Char(c);
+    if (held.isEmpty() || (error != EINVAL && error != EPERM && error != EILSEQ))
+        return errnoText(error);
+    QString all;
+    for (const char c : kRefusedOnSticks)
+        all += (all.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1Char(c);
+    return QStringLiteral("the name holds %1, which this disk does not allow in a name (none of "
+                          "%2)")
+        .arg(held, all);
+}
+
+// The save's place: its folder (open for writing names in it) and the name there, or why not.
+struct SavePlace {
+    UniqueFd folder;
+    std::string name;
+    bool exists = false;
+    struct stat file {};
+    QString refusal;
+};
+
+SavePlace placeSave(const QString &path) {
+    SavePlace place;
+    const QByteArray encoded = QFile::encodeName(path);
+    PlacedName placed = placeName(std::string_view(encoded.constData(), encoded.size()));
+    if (placed.error != 0) {
+        place.refusal = placed.foreignLink ? foreignLinkReason() : errnoText(placed.error);
+        return place;
+    }
+    place.folder = UniqueFd(
+        ::openat(placed.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (!place.folder.valid()) {
+        place.refusal = errnoText(errno);
+        return place;
+    }
+    place.name = placed.name;
+    const int dir = place.folder.get();
+    const uid_t me = ::geteuid();
+    if (::fstatat(dir, place.name.c_str(), &place.file, AT_SYMLINK_NOFOLLOW) == 0) {
+        place.exists = true;
+        // A link left at the end is one that the rule does not follow: replaced as a link where
+        // the folder lets this user, else not touched.
+        if (!stickyLets(placed.folderInfo, place.file.st_uid, me)) {
+            place.refusal = othersName();
+            return place;
+        }
+        if (S_ISDIR(place.file.st_mode)) {
+            place.refusal = errnoText(EISDIR);
+            return place;
+        }
+        if (!S_ISREG(place.file.st_mode) && !S_ISLNK(place.file.st_mode)) {
+            place.refusal = QStringLiteral("Not a regular file");
+            return place;
+        }
+        // A file that may not be written stays as it is, as it would with a plain overwrite.
+        if (S_ISREG(place.file.st_mode) &&
+            ::faccessat(dir, place.name.c_str(), W_OK, AT_EACCESS) != 0) {
+            place.refusal = errnoText(errno);
+            return place;
+        }
+    } else if (errno != ENOENT) {
+        place.refusal = errnoText(errno);
+        return place;
+    }
+    if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        place.refusal = errnoText(errno);
+        return place;
+    }
+    // A name the folder cannot hold would fail only at the end, after all was written.
+    const long longest = ::fpathconf(dir, _PC_NAME_MAX);
+    if (place.name.size() > static_cast<std::size_t>(longest > 0 ? longest : NAME_MAX))
+        place.refusal = errnoText(ENAMETOOLONG);
+    return place;
+}
+
+// A fresh name for the new text in `folder`, made there exclusively and returned open.
+int createTemporary(int folder, std::string &name) {
+    static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int tries = 0; tries < 100; ++tries) {
+        std::array<unsigned char, 8> random{};
+        if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size()))
+            return -1;
+        name = ".ltkw-opslaan-";
+        for (const unsigned char r : random)
+            name += kLetters[r % kLetters.size()];
+        const int fd = ::openat(folder, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+SaveTarget saveTarget(const QString &path) {
+    const SavePlace place = placeSave(path);
+    return {place.exists && place.refusal.isEmpty(), place.refusal};
+}
+
+SafeWriter::SafeWriter(const QString &path) : path_(path) {
+    const QString cannotCreate = QStringLiteral("Cannot create file %1").arg(path);
+    SavePlace place = placeSave(path);
+    if (!place.refusal.isEmpty())
+        throw LtkwError(withReason(cannotCreate, place.refusal));
+    fd_ = createTemporary(place.folder.get(), temporary_);
+    if (fd_ < 0)
+        throw LtkwError(withReason(cannotCreate, errnoText(errno)));
+    // The file keeps the permissions it had; a new one gets the user's usual ones.
+    if (place.exists && S_ISREG(place.file.st_mode))
+        ::fchmod(fd_, place.file.st_mode & 07777);
+    name_ = std::move(place.name);
+    folder_ = place.folder.release();
+}
+
+SafeWriter::~SafeWriter() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temporary_.empty())
+        ::unlinkat(folder_, temporary_.c_str(), 0);
+    if (folder_ >= 0)
+        ::close(folder_);
+}
 
 void SafeWriter::writeFailed(const QString &reason) {
     throw LtkwError(withReason(QStringLiteral("Stream write error"), reason));
 }
 
 void SafeWriter::write(std::string_view bytes) {
-    // Straight to the file, past the save file's buffer, so that a failure keeps the system's
-    // reason (the buffer's own write reports an unknown error on a full disk).
-    const int fd = file_->handle();
     while (!bytes.empty()) {
         errno = 0;
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -143,14 +271,35 @@ void SafeWriter::write(std::string_view bytes) {
     // nothing.
     constexpr off_t kHandOnBytes = off_t{8} << 20;
     if (written_ - handedOn_ >= kHandOnBytes) {
-        ::sync_file_range(fd, handedOn_, written_ - handedOn_, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(fd_, handedOn_, written_ - handedOn_, SYNC_FILE_RANGE_WRITE);
         handedOn_ = written_;
     }
 }
 
 void SafeWriter::commit() {
-    if (!file_->commit())
-        writeFailed(file_->errorString());
+    // On the disk before it takes the old file's place: a sync that fails (a full or failing
+    // disk) keeps the old file.
+    if (::fdatasync(fd_) != 0)
+        writeFailed(errnoText(errno));
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 && errno != EINTR)
+        writeFailed(errnoText(errno));
+    // A rename replaces a link itself, never what it points to; in a sticky folder the kernel
+    // refuses to replace another user's name, also one that was put there since it was checked.
+    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+        const int error = errno;
+        struct stat there {};
+        struct stat folder {};
+        const bool others = (error == EPERM || error == EACCES) && ::fstat(folder_, &folder) == 0 &&
+                            ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            !stickyLets(folder, there.st_uid, ::geteuid());
+        throw LtkwError(withReason(QStringLiteral("Cannot create file %1").arg(path_),
+                                   others ? othersName() : nameRefusedReason(name_, error)));
+    }
+    temporary_.clear();
+    // The new name on the disk too. The text is safe already; a folder that cannot be synced
+    // (some network and FUSE file systems refuse it) loses nothing of it.
+    ::fsync(folder_);
 }
 
 void deleteLog(const QByteArray &path) {

@@ -25,6 +25,9 @@ void ShownLog::open(const QByteArray &path) {
     } catch (const LogFileError &e) {
         if (e.kind() == LogFileError::Kind::TooLarge)
             throw LtkwError(QStringLiteral("Text exceeds memo capacity"));
+        if (e.kind() == LogFileError::Kind::ForeignLink)
+            throw LtkwError(QStringLiteral("Cannot open file %1 (%2)")
+                                .arg(displayPath(path), foreignLinkReason()));
         throw LtkwError(QStringLiteral("Cannot open file %1").arg(displayPath(path)));
     }
     // Only a log that loaded becomes the shown one: delete and print act on what is shown.

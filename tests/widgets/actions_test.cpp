@@ -115,7 +115,6 @@ TEST(Save, WritesTheLogBackInItsOwnEncoding) {
         EXPECT_EQ(files.windowTitle(), QStringLiteral("Opnieuw opslaan"));
         EXPECT_EQ(files.nameFilters(), QStringList{"logboekbestand (.log) (*.log)"});
         EXPECT_TRUE(files.defaultSuffix().isEmpty());
-        EXPECT_FALSE(files.testOption(QFileDialog::DontConfirmOverwrite)); // replacing asks
         EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(files.windowModality(), Qt::ApplicationModal);
         // Centred across the screen, its top at a third of the height left free.

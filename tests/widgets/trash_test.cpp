@@ -722,7 +722,8 @@ TEST_F(Trash, ASaveThatFailsNamesTheReason) {
         {v.wd.file(QString(256, u'z')), 0, "Cannot create file %1 (File name too long)"},
         {v.wd.file("kopie.log"), kPupil, "Cannot create file %1 (Permission denied)"},
         {v.wd.file("fifo.log"), 0, "Cannot create file %1 (Not a regular file)"},
-        {shared + "/oud.log", kPupil, "Cannot create file %1 (Operation not permitted)"},
+        {shared + "/oud.log", kPupil,
+         "Cannot create file %1 (another user's file or link has this name in a shared folder)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());

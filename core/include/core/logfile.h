@@ -24,8 +24,10 @@ inline constexpr std::size_t kMemoCapacity = std::size_t{128} * 1024 * 1024;
 class LogFileError : public std::runtime_error {
   public:
     enum class Kind {
-        CannotOpen, // not there, no regular file, unreadable, or changing too fast to read
-        TooLarge,   // more text than the capacity
+        CannotOpen,  // not there, no regular file, unreadable, or changing too fast to read
+        TooLarge,    // more text than the capacity
+        ForeignLink, // a link in a shared folder that its owner may have aimed anywhere: not
+                     // followed (sharedfolder.h)
     };
     LogFileError(Kind kind, const std::string &path);
     [[nodiscard]] Kind kind() const { return kind_; }
@@ -39,7 +41,8 @@ class LogFileError : public std::runtime_error {
 
 class LogFile {
   public:
-    // Opens without waiting for a FIFO or device named like a log, which it refuses.
+    // Opens without waiting for a FIFO or device named like a log, which it refuses, and never
+    // through another user's link in a shared folder.
     explicit LogFile(std::string path, std::size_t capacity = kMemoCapacity,
                      std::size_t sliceBytes = kSliceBytes);
     // Reads an open descriptor, which it takes over; `path` names it in messages.

@@ -6,8 +6,6 @@
 #include <QByteArray>
 #include <QString>
 
-class QSaveFile;
-
 #include "logbook/trash.h"
 #include "platform/error_report.h"
 
@@ -44,10 +42,24 @@ struct LogEntry {
 // Throws as listLogs.
 void forEachLogName(const QByteArray &folder, const std::function<void(std::string_view)> &found);
 
-// Replaces a file all at once: the new text goes to a temporary file beside it, which takes the
-// file's place only when all of it is written. Until then, and after any failure, the old file
-// is untouched and no partial file remains. Throws "Cannot create file %s (reason)" and "Stream
-// write error (reason)", the reason in the system's own words ("Read-only file system").
+// Why a link is not followed (a shared folder's rule), in the words of the messages that say so.
+[[nodiscard]] QString foreignLinkReason();
+
+// What a save under `path` would replace: nothing, or the file that it names (where the path is
+// the user's own link, the file at its end), or nothing because it may not be written there
+// (`refusal` says why, in the words of "Cannot create file %s (reason)").
+struct SaveTarget {
+    bool exists = false;
+    QString refusal;
+};
+[[nodiscard]] SaveTarget saveTarget(const QString &path);
+
+// Replaces a file all at once: the new text goes to a temporary file in the same folder, which
+// takes the file's place only when all of it is written and on the disk. Until then, and after
+// any failure, the old file is untouched and no partial file remains. The path is followed as a
+// shared folder's rule allows (sharedfolder.h): a link of another user's is never written
+// through, nor replaced. Throws "Cannot create file %s (reason)" and "Stream write error
+// (reason)", the reason in the system's own words ("Read-only file system").
 class SafeWriter {
   public:
     explicit SafeWriter(const QString &path);
@@ -61,7 +73,11 @@ class SafeWriter {
   private:
     [[noreturn]] static void writeFailed(const QString &reason);
 
-    std::unique_ptr<QSaveFile> file_;
+    QString path_;
+    int folder_ = -1;       // the folder the file is written in
+    std::string name_;      // the file's name there
+    std::string temporary_; // the new text's name until it takes the file's place
+    int fd_ = -1;
     off_t written_ = 0;  // bytes written so far
     off_t handedOn_ = 0; // of those, the bytes the disk was told to start writing
 };
