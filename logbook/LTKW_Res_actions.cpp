@@ -90,8 +90,11 @@ void TLog1::verwijderenClick() {
         throw;
     }
     updateCommands();
-    if (trashed.kind == ltkw::TrashOutcome::Kind::Cancelled)
+    if (trashed.kind == ltkw::TrashOutcome::Kind::Cancelled) {
+        if (!trashed.reason.isEmpty())
+            throw ltkw::LtkwError(trashed.reason);
         return;
+    }
     if (trashed.kind == ltkw::TrashOutcome::Kind::NoTrash) {
         // Deleted for good only when the user, told that no trash can take it, says so again.
         if (!yes(ltkw::deleteForGoodQuestion(trashed.reason)))

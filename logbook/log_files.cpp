@@ -325,12 +325,23 @@ TrashOutcome trashLog(const QByteArray &path, const trash::CopyProgress &progres
     case trash::Outcome::Kind::NoTrash:
         return {TrashOutcome::Kind::NoTrash, noTrashReason(outcome.error)};
     case trash::Outcome::Kind::Cancelled:
-        return {TrashOutcome::Kind::Cancelled, {}};
+        if (outcome.left.empty())
+            return {TrashOutcome::Kind::Cancelled, {}};
+        return {TrashOutcome::Kind::Cancelled,
+                QStringLiteral("Het verwijderen is gestopt en het logboek bewaard, maar wat ervan "
+                               "naar de prullenbak was gekopieerd kon niet worden opgeruimd: %1 "
+                               "(%2)")
+                    .arg(displayPath(QByteArray::fromStdString(outcome.left)),
+                         errnoText(outcome.error))};
     case trash::Outcome::Kind::Refused:
         break;
     }
+    // A log that changed while it was copied: the game is still writing it.
     const QString reason =
-        outcome.error != 0 ? errnoText(outcome.error) : QString::fromUtf8(outcome.message.c_str());
+        outcome.error == EBUSY
+            ? QStringLiteral("the game is still writing it: try again when the game is closed")
+        : outcome.error != 0 ? errnoText(outcome.error)
+                             : QString::fromUtf8(outcome.message.c_str());
     throw LtkwError(QStringLiteral("Cannot delete file %1 (%2)").arg(displayPath(path), reason));
 }
 

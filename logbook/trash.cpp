@@ -8,9 +8,13 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
@@ -69,37 +73,128 @@ class Fd {
     int fd_;
 };
 
+// A deletion into a trash at work, known to a later one by its job file in the trash's own
+// folder (outside `files` and `info`, where no file manager looks): `.ltkw-<id>.job` names the
+// info file it made, and `.ltkw-<id>.copy` is its copy while that is not complete. The job file
+// is locked while the deletion runs; one that no one holds was left by a deletion that was
+// stopped (a kill, a crash, a power cut), and the next deletion into that trash clears what it
+// left: its copy, and its info file where no file came with it.
+class TrashJobFile {
+  public:
+    explicit TrashJobFile(int trash) : trash_(trash) {
+        static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+        for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
+            std::array<unsigned char, 8> random{};
+            if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size()))
+                return;
+            std::string id;
+            for (const unsigned char r : random)
+                id += kLetters[r % kLetters.size()];
+            name_ = ".ltkw-" + id;
+            fd_ = ::openat(trash_, (name_ + ".job").c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd_ < 0 && errno != EEXIST)
+                return;
+        }
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~TrashJobFile() {
+        if (fd_ < 0)
+            return;
+        if (done_)
+            ::unlinkat(trash_, (name_ + ".job").c_str(), 0);
+        ::close(fd_);
+    }
+    TrashJobFile(const TrashJobFile &) = delete;
+    TrashJobFile &operator=(const TrashJobFile &) = delete;
+
+    [[nodiscard]] bool valid() const { return fd_ >= 0; }
+    [[nodiscard]] std::string copyName() const { return name_ + ".copy"; }
+    // Notes the info file made for the entry; 0 or the errno of the note.
+    [[nodiscard]] int record(const std::string &infoName) const {
+        if (::ftruncate(fd_, 0) != 0)
+            return errno;
+        if (::pwrite(fd_, infoName.data(), infoName.size(), 0) !=
+                static_cast<ssize_t>(infoName.size()) ||
+            ::fsync(fd_) != 0)
+            return writeErrno();
+        return 0;
+    }
+    // Once what it made is kept or cleared: the job file goes too.
+    void finished() { done_ = true; }
+
+  private:
+    static int writeErrno() { return errno != 0 ? errno : ENOSPC; }
+
+    int trash_;
+    std::string name_;
+    int fd_ = -1;
+    bool done_ = false;
+};
+
 // What a deletion into the trash has made so far, removed again unless it is kept.
 class UnfinishedEntry {
   public:
-    UnfinishedEntry(int infoFolder, std::string infoName)
-        : infoFolder_(infoFolder), info_(std::move(infoName)) {}
-    ~UnfinishedEntry() {
-        if (kept_)
-            return;
-        if (!copy_.empty())
-            ::unlinkat(filesFolder_, copy_.c_str(), 0);
-        ::unlinkat(infoFolder_, info_.c_str(), 0);
-    }
+    UnfinishedEntry(int infoFolder, std::string infoName, int trash, TrashJobFile &job)
+        : infoFolder_(infoFolder), info_(std::move(infoName)), trash_(trash), job_(job) {}
+    ~UnfinishedEntry() { clear(); }
     UnfinishedEntry(const UnfinishedEntry &) = delete;
     UnfinishedEntry &operator=(const UnfinishedEntry &) = delete;
 
-    void copyIn(int filesFolder, std::string name) {
+    // A copy being made in the trash's own folder, under the job's name.
+    void copying() { copy_ = job_.copyName(); }
+    // The copy is in `files` now: nothing of it is left to remove but its name there.
+    void copiedIn(int filesFolder, std::string entry) {
+        copy_.clear();
         filesFolder_ = filesFolder;
-        copy_ = std::move(name);
+        entry_ = std::move(entry);
     }
-    void keep() { kept_ = true; }
+    void keep() {
+        kept_ = true;
+        job_.finished();
+    }
+    // Removes what was made; where that fails, what is left and why (a later deletion tries
+    // again: the job file stays).
+    void clear() {
+        if (kept_ || cleared_)
+            return;
+        cleared_ = true;
+        const auto remove = [this](int folder, const std::string &name, const std::string &path) {
+            if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT && left_.empty()) {
+                left_ = path;
+                leftError_ = errno;
+            }
+        };
+        if (!copy_.empty())
+            remove(trash_, copy_, copy_);
+        if (!entry_.empty())
+            remove(filesFolder_, entry_, "files/" + entry_);
+        remove(infoFolder_, info_, "info/" + info_);
+        if (left_.empty())
+            job_.finished();
+    }
+    [[nodiscard]] const std::string &left() const { return left_; }
+    [[nodiscard]] int leftError() const { return leftError_; }
 
   private:
     int infoFolder_;
     std::string info_;
+    int trash_;
+    TrashJobFile &job_;
     int filesFolder_ = -1;
     std::string copy_;
+    std::string entry_;
     bool kept_ = false;
+    bool cleared_ = false;
+    std::string left_;
+    int leftError_ = 0;
 };
 
-Outcome noTrash(int error) { return {Outcome::Kind::NoTrash, error, {}}; }
-Outcome refused(int error) { return {Outcome::Kind::Refused, error, {}}; }
+Outcome noTrash(int error) { return {Outcome::Kind::NoTrash, error, {}, {}}; }
+Outcome refused(int error) { return {Outcome::Kind::Refused, error, {}, {}}; }
 
 // The errno of a write that failed, also where it wrote nothing and said none.
 int writeError() { return errno != 0 ? errno : ENOSPC; }
@@ -291,8 +386,8 @@ std::string trashInfo(const char *path, const std::string &top) {
 }
 
 // Renames without replacing what is there (another file under that name in the trash).
-int renameNoReplace(const char *from, int toFolder, const std::string &to) {
-    if (::renameat2(AT_FDCWD, from, toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
+int renameNoReplace(int fromFolder, const std::string &from, int toFolder, const std::string &to) {
+    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL)
         return errno;
@@ -300,7 +395,7 @@ int renameNoReplace(const char *from, int toFolder, const std::string &to) {
     struct stat st {};
     if (::fstatat(toFolder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return ::renameat(AT_FDCWD, from, toFolder, to.c_str()) == 0 ? 0 : errno;
+    return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
 }
 
 // A link filed on another file system: a link to the same place, made in `files` as `entry`,
@@ -319,7 +414,7 @@ Outcome linkIn(int files, int info, const std::string &entry, UnfinishedEntry &m
         }
         return noTrash(errno);
     }
-    made.copyIn(files, entry);
+    made.copiedIn(files, entry);
     if (::fsync(files) != 0 || ::fsync(info) != 0)
         return noTrash(errno);
     if (::unlink(path) != 0)
@@ -330,9 +425,9 @@ Outcome linkIn(int files, int info, const std::string &entry, UnfinishedEntry &m
 
 // Copies the file into `files` as `entry`, whose info file `made` holds, and removes it once
 // the copy is complete and synced. `entryTaken` where that name is taken after all.
-Outcome copyIn(int files, int info, const std::string &entry, UnfinishedEntry &made,
-               const char *path, const struct stat &before, const CopyProgress &progress,
-               bool &entryTaken) {
+Outcome copyIn(int trash, const std::string &copyName, int files, int info,
+               const std::string &entry, UnfinishedEntry &made, const char *path,
+               const struct stat &before, const CopyProgress &progress, bool &entryTaken) {
     if (const int error = folderRefuses(path, before); error != 0)
         return refused(error);
     if (S_ISLNK(before.st_mode))
@@ -349,19 +444,18 @@ Outcome copyIn(int files, int info, const std::string &entry, UnfinishedEntry &m
     if (::fstatvfs(files, &room) == 0 &&
         static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize < needed + 65536)
         return noTrash(ENOSPC);
-    Fd copy(::openat(files, entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!copy.valid() && errno == EEXIST) {
-        entryTaken = true; // a file left without its info: not ours to replace
-        return {};
-    }
+    // Copied under a name no file manager shows, and into `files` once complete: a copy
+    // stopped half way never looks like the log.
+    Fd copy(::openat(trash, copyName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     0600));
     if (!copy.valid())
         return noTrash(errno);
-    made.copyIn(files, entry);
+    made.copying();
     bool readFailed = false;
     const int copyError =
         copyData(source.get(), copy.get(), st.st_size, needed, progress, readFailed);
     if (copyError < 0)
-        return {Outcome::Kind::Cancelled, 0, {}};
+        return {Outcome::Kind::Cancelled, 0, {}, {}};
     if (copyError > 0)
         return readFailed ? refused(copyError) : noTrash(copyError);
     struct stat sourceAfter {};
@@ -376,15 +470,62 @@ Outcome copyIn(int files, int info, const std::string &entry, UnfinishedEntry &m
     if (sourceAfter.st_size != st.st_size || sourceAfter.st_mtim.tv_sec != st.st_mtim.tv_sec ||
         sourceAfter.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
         return refused(EBUSY);
-    if (::fsync(files) != 0 || ::fsync(info) != 0)
-        return noTrash(errno);
     // A Cancel pressed while the copy was synced still keeps the log.
     if (progress && !progress(needed, needed))
-        return {Outcome::Kind::Cancelled, 0, {}};
+        return {Outcome::Kind::Cancelled, 0, {}, {}};
+    if (const int moved = renameNoReplace(trash, copyName, files, entry); moved != 0) {
+        if (moved == EEXIST) {
+            entryTaken = true; // a file left without its info: not ours to replace
+            return {};
+        }
+        return noTrash(moved);
+    }
+    made.copiedIn(files, entry);
+    if (::fsync(files) != 0 || ::fsync(info) != 0)
+        return noTrash(errno);
     if (::unlink(path) != 0)
         return refused(errno);
     made.keep();
     return {};
+}
+
+// Clears what deletions into the trash `trash` left when they were stopped: each job file that
+// no running deletion holds, its copy, and its info file where its entry never came into `files`.
+// Nothing else in the trash is touched.
+void clearInterrupted(int trash, int files, int info) {
+    const int listed = ::openat(trash, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::fdopendir(listed), &::closedir);
+    if (!dir) {
+        ::close(listed);
+        return;
+    }
+    std::vector<std::string> jobs;
+    while (const dirent *e = ::readdir(dir.get())) {
+        const std::string_view name(e->d_name);
+        if (name.starts_with(".ltkw-") && name.ends_with(".job"))
+            jobs.emplace_back(name);
+    }
+    for (const std::string &job : jobs) {
+        const Fd fd(::openat(trash, job.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue; // a deletion at work
+        std::array<char, NAME_MAX + 1> infoName{};
+        const ssize_t n = ::pread(fd.get(), infoName.data(), NAME_MAX, 0);
+        const std::string_view made(infoName.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
+        constexpr std::string_view kSuffix = ".trashinfo";
+        if (made.size() > kSuffix.size() && made.ends_with(kSuffix) &&
+            made.find('/') == std::string_view::npos) {
+            const std::string entry(made.substr(0, made.size() - kSuffix.size()));
+            struct stat st {};
+            if (::fstatat(files, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+                ::unlinkat(info, std::string(made).c_str(), 0);
+        }
+        const std::string base = job.substr(0, job.size() - 4);
+        ::unlinkat(trash, (base + ".copy").c_str(), 0);
+        ::unlinkat(trash, job.c_str(), 0);
+    }
 }
 
 // Files the file into the trash at `place`: its info file first and exclusively (it reserves
@@ -398,6 +539,13 @@ Outcome fileInto(const Place &place, const char *path, const struct stat &before
     const Fd info = trashFolder(place.folder + "/info");
     if (!info.valid())
         return noTrash(errno);
+    const Fd trash(::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!trash.valid())
+        return noTrash(errno);
+    clearInterrupted(trash.get(), files.get(), info.get());
+    TrashJobFile job(trash.get());
+    if (!job.valid())
+        return noTrash(errno);
     std::string_view name(path);
     name.remove_prefix(name.rfind('/') + 1); // npos + 1 is 0: a name without a folder
     const std::string infoText = trashInfo(path, place.top);
@@ -410,12 +558,14 @@ Outcome fileInto(const Place &place, const char *path, const struct stat &before
             continue;
         if (!infoFile.valid())
             return noTrash(errno);
-        UnfinishedEntry made(info.get(), infoName);
+        UnfinishedEntry made(info.get(), infoName, trash.get(), job);
+        if (const int error = job.record(infoName); error != 0)
+            return noTrash(error);
         if (!writeAll(infoFile.get(), infoText))
             return noTrash(writeError());
         if (::fsync(infoFile.get()) != 0 || !infoFile.close())
             return noTrash(errno);
-        const int moved = renameNoReplace(path, files.get(), entry);
+        const int moved = renameNoReplace(AT_FDCWD, path, files.get(), entry);
         if (moved == 0) {
             made.keep();
             ::fsync(files.get()); // in the trash whatever this says
@@ -426,8 +576,13 @@ Outcome fileInto(const Place &place, const char *path, const struct stat &before
         if (moved != EXDEV)
             return refused(moved);
         bool entryTaken = false;
-        Outcome copied =
-            copyIn(files.get(), info.get(), entry, made, path, before, progress, entryTaken);
+        Outcome copied = copyIn(trash.get(), job.copyName(), files.get(), info.get(), entry, made,
+                                path, before, progress, entryTaken);
+        if (copied.kind == Outcome::Kind::Cancelled) {
+            made.clear();
+            copied.left = made.left().empty() ? std::string() : place.folder + "/" + made.left();
+            copied.error = made.leftError();
+        }
         if (!entryTaken)
             return copied;
     }
@@ -558,7 +713,7 @@ Outcome moveToTrash(const char *path, const struct stat &before, const CopyProgr
     const int why = errnoEnding(error->message);
     if (why == ENOSPC || why == EDQUOT)
         return noTrash(why);
-    return {Outcome::Kind::Refused, why, error->message};
+    return {Outcome::Kind::Refused, why, error->message, {}};
 }
 
 } // namespace ltkw::trash

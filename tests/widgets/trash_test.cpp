@@ -21,6 +21,7 @@
 #include <linux/fs.h>
 #include <map>
 #include <memory>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -845,6 +846,91 @@ TEST_F(Trash, ACopyThatIsCancelledLeavesTheLogAndNothingInTheTrash) {
     EXPECT_EQ(outcome.kind, ltkw::TrashOutcome::Kind::Cancelled);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(readAll(v.log("a.log")).size(), std::size_t{3} << 20);
+    EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
+    EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
+}
+
+// A copy into the home trash is made where no file manager looks, and comes into files/ only
+// whole. What a deletion that was stopped (killed) left is cleared by the next one, and nothing
+// else: not a deletion still at work, not another program's entries.
+TEST_F(Trash, AStoppedCopyLeavesNothingThatLooksWholeAndIsClearedNextTime) {
+    SKIP_UNLESS_ROOT("mount a file system");
+    ViewerOnDisk v;
+    if (!v.mountDisk(Mount::tmpfs))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const std::string log(3 << 20, 'x');
+    v.show(Logs{{"a.log", log}});
+    const QString trash = homeTrash();
+    ASSERT_TRUE(QDir().mkpath(trash + "/files") && QDir().mkpath(trash + "/info"));
+    const auto plant = [&](const QString &name, const std::string &text) {
+        QFile f(trash + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    };
+    // As a killed deletion leaves them: its job, its info file, its partial copy.
+    plant(".ltkw-dood.job", "dood.log.trashinfo");
+    plant("info/dood.log.trashinfo", "[Trash Info]\nPath=/x/dood.log\n");
+    plant(".ltkw-dood.copy", std::string(1000, 'x'));
+    // A deletion at work in another viewer: its job is locked.
+    plant(".ltkw-bezig.job", "bezig.log.trashinfo");
+    plant("info/bezig.log.trashinfo", "[Trash Info]\nPath=/x/bezig.log\n");
+    const int busy = ::open(QFile::encodeName(trash + "/.ltkw-bezig.job").constData(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+    // Other programs' entries, whole or not.
+    plant("info/vreemd.log.trashinfo", "[Trash Info]\nPath=/x/vreemd.log\n");
+    plant("info/heel.log.trashinfo", "[Trash Info]\nPath=/x/heel.log\n");
+    plant("files/heel.log", "heel\n");
+
+    QStringList copies; // in the trash's own folder while the copy is made
+    QStringList filesWhileCopying;
+    const ltkw::TrashOutcome outcome =
+        ltkw::trashLog(QFile::encodeName(v.log("a.log")), [&](std::uint64_t, std::uint64_t) {
+            if (filesWhileCopying.isEmpty()) {
+                copies = entries(trash).filter(QRegularExpression(R"(^\.ltkw-.*\.copy$)"));
+                filesWhileCopying = entries(trash + "/files");
+            }
+            return true;
+        });
+    ::close(busy);
+    EXPECT_EQ(outcome.kind, ltkw::TrashOutcome::Kind::Trashed);
+    EXPECT_EQ(copies.size(), 1) << copies.join(' ').toStdString(); // the dead one gone already
+    EXPECT_EQ(filesWhileCopying, QStringList{"heel.log"});
+    EXPECT_EQ(entries(trash), (QStringList{".ltkw-bezig.job", "files", "info"}));
+    EXPECT_EQ(entries(trash + "/files"), (QStringList{"a.log", "heel.log"}));
+    EXPECT_EQ(entries(trash + "/info"),
+              (QStringList{"a.log.trashinfo", "bezig.log.trashinfo", "heel.log.trashinfo",
+                           "vreemd.log.trashinfo"}));
+    EXPECT_EQ(readAll(trash + "/files/a.log"), log);
+    EXPECT_FALSE(QFile::exists(v.log("a.log")));
+}
+
+// A log the game writes to while it is copied is kept, and the message says so.
+TEST_F(Trash, ALogWrittenWhileItIsCopiedIsKeptAndTheGameIsNamed) {
+    SKIP_UNLESS_ROOT("mount a file system");
+    ViewerOnDisk v;
+    if (!v.mountDisk(Mount::tmpfs))
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    v.show(Logs{{"a.log", std::string(3 << 20, 'x')}});
+    bool appended = false;
+    try {
+        (void)ltkw::trashLog(QFile::encodeName(v.log("a.log")), [&](std::uint64_t, std::uint64_t) {
+            if (!appended) { // as the game adds a line
+                QFile game(v.log("a.log"));
+                EXPECT_TRUE(game.open(QIODevice::Append));
+                game.write("nog een regel\r\n");
+            }
+            appended = true;
+            return true;
+        });
+        ADD_FAILURE() << "no error";
+    } catch (const ltkw::LtkwError &e) {
+        EXPECT_EQ(e.message().toStdString(),
+                  ("Cannot delete file " + v.log("a.log") +
+                   " (the game is still writing it: try again when the game is closed)")
+                      .toStdString());
+    }
+    EXPECT_EQ(readAll(v.log("a.log")).size(), (std::size_t{3} << 20) + 15);
     EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
     EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
 }

@@ -96,7 +96,8 @@ struct TrashOutcome {
         Cancelled, // the user stopped the copy: the log is untouched
     };
     Kind kind = Kind::Trashed;
-    QString reason; // NoTrash: why, in the words of deleteForGoodQuestion
+    QString reason; // NoTrash: why, in the words of deleteForGoodQuestion; Cancelled: what
+                    // could not be cleared again and why, as the user reads it (else empty)
 };
 
 // Moves the file into the desktop's trash, so that it can be restored from a file manager:

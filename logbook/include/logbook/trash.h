@@ -38,8 +38,9 @@ struct Outcome {
         Cancelled, // the user stopped the copy: the file is untouched
     };
     Kind kind = Kind::Trashed;
-    int error = 0;       // why, as an errno, where one is known
+    int error = 0;       // why, as an errno, where one is known (Cancelled: why `left` is left)
     std::string message; // else why in GIO's words
+    std::string left;    // Cancelled: the path of what could not be cleared again, if anything
 };
 
 // Told how far a copy into the home trash has come (bytes of data copied, of `total`); false
