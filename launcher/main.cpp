@@ -2,6 +2,8 @@
 #include "launcher/one_launcher.h"
 #include "platform/application.h"
 
+#include <cstdio>
+
 using namespace std::chrono_literals;
 
 int main(int argc, char **argv) {
@@ -19,6 +21,10 @@ int main(int argc, char **argv) {
         qunsetenv("QT_QPA_PLATFORM");
     // Pupils double-click: a second start shows the running splash instead of a second game.
     const QString runtime = runtimeFolder();
+    if (runtime.isEmpty())
+        std::fprintf(stderr, "Letterkwast: no folder of this user's own for the launcher's lock "
+                             "(XDG_RUNTIME_DIR, the temporary folder and the cache are taken or "
+                             "cannot be written): a second start will start a second game\n");
     const QString platform = QGuiApplication::platformName();
     OneLauncher one(runtime.isEmpty()
                         ? QString()

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -39,19 +41,36 @@ QString launcherAddress(const QString &runtimeDir, const QString &platform,
     return address;
 }
 
-QString runtimeFolder() {
-    if (const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR"); !dir.isEmpty())
-        return dir;
-    // No session gave one: a folder of this user's own in the temporary folder, which no one
-    // else may enter (one that is another's, or open to others, is not used).
-    const QByteArray dir = QFile::encodeName(QDir::tempPath()) + "/letterkwast-" +
-                           QByteArray::number(static_cast<qulonglong>(::getuid()));
+namespace {
+
+// Whether `dir` is a folder of this user's alone: made where it is missing, no link, its owner
+// this user, no one else let in. A folder that another user made first (open to all, a link, a
+// plain file) is not.
+bool privateFolder(const QByteArray &dir) {
     ::mkdir(dir.constData(), 0700);
     struct stat info {};
-    if (::lstat(dir.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+    return ::lstat(dir.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+} // namespace
+
+QString runtimeFolder() {
+    if (const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR"); !dir.isEmpty())
+        if (privateFolder(QFile::encodeName(dir)))
+            return dir;
+    // No session gave one: a folder of this user's own in the temporary folder, else in the
+    // user's cache (its name holds the machine's, as a home may be shared by several).
+    const QByteArray uid = QByteArray::number(static_cast<qulonglong>(::getuid()));
+    const QByteArray inTemp = QFile::encodeName(QDir::tempPath()) + "/letterkwast-" + uid;
+    if (privateFolder(inTemp))
+        return QFile::decodeName(inTemp);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
         return {};
-    return QFile::decodeName(dir);
+    const QByteArray inCache = QFile::encodeName(cache) + "/letterkwast-" +
+                               QFile::encodeName(QSysInfo::machineHostName()) + "-" + uid;
+    return privateFolder(inCache) ? QFile::decodeName(inCache) : QString();
 }
 
 QString currentDisplay(const QString &platform) {

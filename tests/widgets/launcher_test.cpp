@@ -7,14 +7,17 @@
 #include "support.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <future>
 
 #include <fcntl.h>
@@ -421,6 +424,78 @@ OneLauncher::Start laterStart(const QString &address) {
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return later.wait_for(0s) == std::future_status::ready; }, 20000));
     return later.get();
+}
+
+// The lock's folder is this user's alone: one that another user made first where the launcher
+// would make its own (open to all, a link, a plain file) is passed over, never trusted.
+TEST(OneLauncher, TheLocksFolderIsNeverAnotherUsers) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make folders as another user";
+    constexpr uid_t kOther = 65534;
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QString uid = QString::number(::getuid());
+    const QString tmp = scratch.filePath(QStringLiteral("tmp"));
+    const QString cache = scratch.filePath(QStringLiteral("cache"));
+    const QString inTemp = tmp + "/letterkwast-" + uid;
+    const QString inCache = cache + "/letterkwast-" + QSysInfo::machineHostName() + "-" + uid;
+    const QString othersRuntime = scratch.filePath(QStringLiteral("run-other"));
+    const QByteArray t = QFile::encodeName(inTemp);
+    const struct {
+        const char *what;
+        std::function<void()> make;
+        QString runtime; // XDG_RUNTIME_DIR
+        QString found;
+    } cases[] = {
+        {"nothing there yet", [] {}, {}, inTemp},
+        {"another user's folder open to all",
+         [&] {
+             ASSERT_EQ(::mkdir(t.constData(), 0777), 0);
+             ASSERT_EQ(::chmod(t.constData(), 0777), 0);
+             ASSERT_EQ(::chown(t.constData(), kOther, kOther), 0);
+         },
+         {},
+         inCache},
+        {"another user's link",
+         [&] {
+             ASSERT_EQ(::symlink(QFile::encodeName(scratch.path()).constData(), t.constData()), 0);
+             ASSERT_EQ(::lchown(t.constData(), kOther, kOther), 0);
+         },
+         {},
+         inCache},
+        {"a plain file",
+         [&] { ASSERT_TRUE(QFile(inTemp).open(QIODevice::WriteOnly)); },
+         {},
+         inCache},
+        {"a runtime folder of another user's",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(othersRuntime));
+             ASSERT_EQ(::chown(QFile::encodeName(othersRuntime).constData(), kOther, kOther), 0);
+         },
+         othersRuntime, inTemp},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(tmp).removeRecursively();
+        QFile::remove(inTemp);
+        QDir(cache).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        c.make();
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        if (c.runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(c.runtime));
+        EXPECT_EQ(runtimeFolder().toStdString(), c.found.toStdString());
+        QFile::remove(inTemp); // a link or file, before the next case's clean-up
+    }
+    qputenv("TMPDIR", oldTmp);
+    qputenv("XDG_CACHE_HOME", oldCache);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 TEST(OneLauncher, OneAddressPerUserAndDisplay) {

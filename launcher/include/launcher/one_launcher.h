@@ -15,7 +15,8 @@ struct sockaddr_un;
 [[nodiscard]] QString launcherAddress(const QString &runtimeDir, const QString &platform,
                                       const QString &display);
 
-// The user's runtime folder (XDG_RUNTIME_DIR); empty where there is none to be had.
+// A folder of this user's alone for the launcher's lock: the runtime folder (XDG_RUNTIME_DIR),
+// else one made in the temporary folder, else in the user's cache; empty where none can be had.
 [[nodiscard]] QString runtimeFolder();
 
 // The display this process shows its windows on, as launcherAddress takes it.
