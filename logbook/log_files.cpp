@@ -127,7 +127,8 @@ QString nameRefusedReason(const std::string &name, int error) {
     for (const char c : kRefusedOnSticks)
         if (name.find(c) != std::string::npos)
             held += (held.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1Char(c);
-    if (held.isEmpty() || (error != EINVAL && error != EPERM && error != EILSEQ))
+    // Each driver says it in its own way: FUSE's exFAT that the name is not there.
+    if (held.isEmpty() || (error != EINVAL && error != EPERM && error != EILSEQ && error != ENOENT))
         return errnoText(error);
     QString all;
     for (const char c : kRefusedOnSticks)

@@ -22,7 +22,8 @@ LTKW_PACKAGES=(
 # What the tests add (test.sh): a desktop session (IceWM with its task bar, gio, wmctrl), the
 # clipboard, a private CUPS, PDF text, clang with libFuzzer and the sanitizers' runtime, valgrind,
 # the package checks, Wayland, the formatter, the shell scripts' checker, wine with a compiler of
-# Windows programs for the real game's kind, ext4 for a second file system in the trash tests,
+# Windows programs for the real game's kind, ext4 for a second file system in the trash tests and
+# exFAT through FUSE for a stick's names, strace for faults injected into the running viewer,
 # a screen reader's view (AT-SPI on a D-Bus session), and a dark desktop theme (qt6ct's schemes).
 # shellcheck disable=SC2034 # used by the scripts that source this
 LTKW_TEST_PACKAGES=(
@@ -32,7 +33,7 @@ LTKW_TEST_PACKAGES=(
     valgrind hyperfine shellcheck
     dpkg-dev lintian desktop-file-utils appstream
     weston qt6-wayland
-    wine gcc-mingw-w64-x86-64 e2fsprogs
+    wine gcc-mingw-w64-x86-64 e2fsprogs exfatprogs exfat-fuse strace
     dbus at-spi2-core python3-pyatspi
     qt6ct
 )

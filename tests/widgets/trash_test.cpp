@@ -138,6 +138,23 @@ class Mount {
         return QProcess::execute("mkfs.ext4", {"-q", "-F", image}) == 0 &&
                QProcess::execute("mount", {"-o", "loop", image, folder}) == 0;
     }
+    // An exFAT file system, as on a stick, in an image of 8 MiB: through FUSE, as a desktop
+    // mounts one where its kernel has no driver for it.
+    static bool exfat(const QString &folder, const QString &image) {
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 << 20))
+            return false;
+        file.close();
+        QProcess loop;
+        loop.start("losetup", {"-f", "--show", image});
+        if (QProcess::execute("mkfs.exfat", {image}) != 0 || !loop.waitForFinished() ||
+            loop.exitCode() != 0)
+            return false;
+        const QString device = QString::fromLocal8Bit(loop.readAllStandardOutput()).trimmed();
+        const bool mounted = QProcess::execute("mount.exfat-fuse", {device, folder}) == 0;
+        QProcess::execute("losetup", {"-d", device}); // a busy device goes once it is unmounted
+        return mounted;
+    }
     // The same, mounted read-only after `prepare` has written on it.
     static bool readOnlyExt4(const QString &folder, const QString &image,
                              const std::function<void()> &prepare) {
@@ -743,6 +760,40 @@ TEST_F(Trash, ASaveThatFailsNamesTheReason) {
                 S_ISFIFO(fifo.st_mode));
     EXPECT_EQ(entries(shared), QStringList{"oud.log"});
     EXPECT_EQ(readAll(shared + "/oud.log"), "oud\r\n");
+}
+
+// A name that a stick refuses says which of its characters the stick does not allow, and
+// writes nothing there.
+TEST_F(Trash, ANameAStickRefusesNamesItsCharacters) {
+    SKIP_UNLESS_ROOT("mount a file system");
+    ViewerOnDisk stick;
+    if (!stick.mountDisk(
+            [&](const QString &disk) { return Mount::exfat(disk, stick.wd.file("stick.img")); }))
+        GTEST_SKIP() << "cannot mount an exFAT image through a loop device and FUSE here";
+    Viewer v(Logs{{"a.log", "een\r\n"}});
+    v.open(0);
+    const QString all = QStringLiteral("\" * : < > ? \\ |");
+    const struct {
+        QString name;
+        QString held;
+    } cases[] = {{"a:b.log", ":"}, {"vraag?.log", "?"}, {"x<y>|z.log", "< > |"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        DialogAnswers answers;
+        answers.saveAs = stick.disk() + "/" + c.name;
+        v.click("opnieuw_opslaan");
+        EXPECT_EQ(answers.errorTexts().join('|').toStdString(),
+                  QStringLiteral("Cannot create file %1 (the name holds %2, which this disk does "
+                                 "not allow in a name (none of %3))")
+                      .arg(answers.saveAs, c.held, all)
+                      .toStdString());
+    }
+    EXPECT_EQ(entries(stick.disk()), QStringList{});
+    DialogAnswers answers;
+    answers.saveAs = stick.disk() + "/goed.log";
+    v.click("opnieuw_opslaan");
+    EXPECT_EQ(answers.errorTexts(), QStringList{});
+    EXPECT_EQ(readAll(answers.saveAs), "een\r\n");
 }
 
 std::string repeated(const std::string &piece, int times) {
