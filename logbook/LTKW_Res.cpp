@@ -16,6 +16,7 @@
 #include "logbook/log_watch.h"
 #include "logbook/memo.h"
 #include "logbook/shown_log.h"
+#include "logbook/trash.h"
 #include "platform/error_report.h"
 #include "platform/fonts.h"
 #include "platform/image_button.h"
@@ -268,8 +269,10 @@ void TLog1::ensureContent() {
 void TLog1::buildContentAfterFirstPaint() {
     // The list lies in front and paints with the rest of the window; the content is built from
     // the event loop once that painting is done, unless something needed it sooner.
-    new AfterFirstPaint(FileListBox1->viewport(), this,
-                        [this] { ltkw::guarded([this] { ensureContent(); }); });
+    new AfterFirstPaint(FileListBox1->viewport(), this, [this] {
+        ltkw::guarded([this] { ensureContent(); });
+        ltkw::trash::clearInterruptedJobs();
+    });
 }
 
 void TLog1::createContentPanel() {

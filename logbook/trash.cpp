@@ -660,6 +660,17 @@ int errnoEnding(std::string_view message) {
     return 0;
 }
 
+void clearInterruptedJobs() {
+    const Fd trash(
+        ::open(homeTrash().folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!trash.valid())
+        return; // no home trash yet: nothing left in it
+    const Fd files(::openat(trash.get(), "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const Fd info(::openat(trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (files.valid() && info.valid())
+        clearInterrupted(trash.get(), files.get(), info.get());
+}
+
 int folderRefuses(const char *path, const struct stat &file) {
     const std::string folder = folderOf(path);
     struct stat st {};

@@ -66,6 +66,11 @@ enum class GioAnswer {
 // only once everything was written.
 [[nodiscard]] int folderRefuses(const char *path, const struct stat &file);
 
+// Clears what deletions into the home trash left when they were stopped (killed, crashed, a
+// power cut): their partial copies, and info files whose files never came. Each deletion into a
+// trash does so for that trash first; the window does it for the home trash once it has shown.
+void clearInterruptedJobs();
+
 // Moves the regular file or link `path`, described by `before` (its lstat), into a trash: its own
 // file system's trash through GIO where there is one (the home trash on the home's file system),
 // under a shorter entry name where its own is too long for an info file, and else a copy in the
