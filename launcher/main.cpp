@@ -32,6 +32,12 @@ int main(int argc, char **argv) {
                     10s);
     if (one.start() == OneLauncher::Start::Told)
         return 0;
+    if (one.start() == OneLauncher::Start::Silent) {
+        // A child double-clicking again should not meet silence; a second game is no answer.
+        std::fprintf(stderr, "Letterkwast is already running but does not answer (process %lld)\n",
+                     static_cast<long long>(one.holder()));
+        return 1;
+    }
     TForm1 splash;
     QObject::connect(&one, &OneLauncher::anotherStarted, &splash, &TForm1::bringToFront);
     splash.show();

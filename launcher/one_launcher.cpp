@@ -100,12 +100,17 @@ enum class Answer { Answered, Gone, Silent };
 // Tells the launcher listening at `where` of this start, and waits until `deadline` for its
 // answer: Gone when nobody listens there or the launcher ended before it answered (it was
 // ending as this one started), Silent when it lives but did not answer in time.
-Answer tell(const sockaddr_un &where, const QDeadlineTimer &deadline) {
+// `holder` is the process listening there, where the kernel names it.
+Answer tell(const sockaddr_un &where, const QDeadlineTimer &deadline, qint64 &holder) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return Answer::Gone;
     Answer answer = Answer::Gone;
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&where), sizeof where) == 0) {
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0)
+            holder = peer.pid;
         pollfd wait{fd, POLLIN, 0};
         int ready = 0;
         do
@@ -142,11 +147,11 @@ OneLauncher::OneLauncher(const QString &address, std::chrono::milliseconds bound
             lockFd_ = -1;
             return; // Alone
         }
-        const Answer answer = tell(where, deadline);
+        const Answer answer = tell(where, deadline, holder_);
         // A holder that lives but does not answer is a launcher running all the same: a second
         // game is the worse fault.
         if (answer != Answer::Gone || deadline.hasExpired()) {
-            start_ = Start::Told;
+            start_ = answer == Answer::Answered ? Start::Told : Start::Silent;
             return;
         }
         QThread::msleep(50); // the holder is about to listen, or has just ended

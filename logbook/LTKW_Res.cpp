@@ -78,8 +78,12 @@ ltkw::ImageButton *imageButton(QWidget *parent, const char *objectName, const ch
     return b;
 }
 
+// The button's key, told alike to a screen reader (its description) and to a sighted user (its
+// tooltip: the word on its face and the key).
 void tellKey(ltkw::ImageButton *button, const QAction *action) {
-    button->setAccessibleDescription(QStringLiteral("Sneltoets: ") + action->shortcut().toString());
+    const QString key = QStringLiteral("Sneltoets: ") + action->shortcut().toString();
+    button->setAccessibleDescription(key);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(button->accessibleName(), key));
 }
 
 // An image button acts through its command, whose key a screen reader tells.

@@ -150,7 +150,8 @@ struct SavePlace {
 SavePlace placeSave(const QString &path) {
     SavePlace place;
     const QByteArray encoded = QFile::encodeName(path);
-    PlacedName placed = placeName(std::string_view(encoded.constData(), encoded.size()));
+    PlacedName placed =
+        placeName(std::string_view(encoded.constData(), static_cast<std::size_t>(encoded.size())));
     if (placed.error != 0) {
         place.refusal = placed.foreignLink ? foreignLinkReason() : errnoText(placed.error);
         return place;

@@ -1,5 +1,6 @@
 #include "logbook/trash.h"
 
+#include "core/sharedfolder.h"
 #include "platform/gio_calls.h"
 
 #include <algorithm>
@@ -677,10 +678,7 @@ int folderRefuses(const char *path, const struct stat &file) {
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 ||
         ::stat(folder.c_str(), &st) != 0)
         return errno;
-    const uid_t me = ::geteuid();
-    const bool mayGo =
-        (st.st_mode & S_ISVTX) == 0 || me == 0 || file.st_uid == me || st.st_uid == me;
-    return mayGo ? 0 : EPERM;
+    return stickyLets(st, file.st_uid, ::geteuid()) ? 0 : EPERM;
 }
 
 Outcome moveToTrash(const char *path, const struct stat &before, const CopyProgress &progress) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pupils double-click: a second start while a launcher runs brings its splash to the front and
-# starts no second game; a launcher killed outright keeps no later start from starting the game.
+# starts no second game; a launcher killed outright keeps no later start from starting the game,
+# and one that hangs makes the next start say so.
 source "$(dirname "$0")/lib.sh"
 
 # The game goes on running, as a real one does, with whatever it was given open.
@@ -66,4 +67,18 @@ require "the killed splash is gone" wait_for 20 window_gone '^Letterkwast$'
 require "a start after that shows the splash" start_program "$BIN/Letterkwast" '^Letterkwast$'
 check "and starts the game" wait_for 20 games_are 2
 check "the later starts printed nothing" test ! -s "$WORK/later.out"
+
+# A launcher that hangs (stopped here): the next start says so and ends, and starts no game.
+kill -STOP "$APP_PID"
+on_exit "kill -CONT $APP_PID 2>/dev/null"
+began=$SECONDS
+start_later
+check "a start beside a hung launcher ends by itself" wait_for 20 later_ended
+check "within 15 s" test $((SECONDS - began)) -le 15
+wait "$LATER"
+check "with a failure status" test $? != 0
+check "saying that Letterkwast runs but does not answer, and which process" \
+    grep -qx "Letterkwast is already running but does not answer (process $APP_PID)" "$WORK/later.out"
+check "and no second game" games_are 2
+kill -CONT "$APP_PID"
 e2e_finish

@@ -5,11 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <functional>
 #include <memory>
@@ -62,6 +64,37 @@ TEST(Keys, EachActionKeyClicksItsButton) {
     EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een"));
     EXPECT_FALSE(memo(*v.w)->document()->isModified());
     EXPECT_TRUE(QFile::exists(v.wd.file("Logboek/a.log")));
+}
+
+// A sighted user finds each button's key where a screen reader hears it: its tooltip, shown
+// when the pointer rests on it, says the button's word and the key the description tells.
+TEST(Keys, EachButtonsTooltipTellsTheKeyTheScreenReaderHears) {
+    Viewer v(Logs{{"a.log", "een"}});
+    v.open(0);
+    const struct {
+        const char *button;
+        const char *word;
+        const char *key;
+    } cases[] = {
+        {"opnieuw_opslaan", "opslaan als...", "Ctrl+S"},
+        {"verwijderen", "verwijderen", "Ctrl+D"},
+        {"afdrukken", "afdrukken", "Ctrl+P"},
+        {"Stop", "stop", "Ctrl+Q"},
+        {"Terug", "terug", "Esc"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        ltkw::ImageButton *b = button(*v.w, c.button);
+        const QString key = QStringLiteral("Sneltoets: ") + QString::fromLatin1(c.key);
+        EXPECT_EQ(accessibleDescription(b), key);
+        const QPoint inside(5, 5);
+        QHelpEvent hover(QEvent::ToolTip, inside, b->mapToGlobal(inside));
+        QApplication::sendEvent(b, &hover);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+        EXPECT_EQ(QToolTip::text().toStdString(),
+                  QStringLiteral("%1 (%2)").arg(QString::fromUtf8(c.word), key).toStdString());
+        QToolTip::hideText();
+    }
 }
 
 // The actions lie on the content view: in the list view their keys reach nothing, as the mouse

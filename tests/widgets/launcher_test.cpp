@@ -597,6 +597,35 @@ TEST(OneLauncher, ALauncherEndingAsAnotherStartsLeavesItTheFirst) {
     EXPECT_EQ(later.get(), OneLauncher::Start::First);
 }
 
+// A launcher that holds the lock and listens but never answers (hung, or stopped) is one that
+// runs: a later start gives way, and knows which process it is, to say so.
+TEST(OneLauncher, AHungLauncherIsNamedAndStillNoSecondStarts) {
+    const QTemporaryDir runtime;
+    const QString address = runtime.filePath(QStringLiteral("letterkwast-xcb-:0"));
+    const QByteArray lockPath = QFile::encodeName(address + QStringLiteral(".lock"));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(address);
+    std::memcpy(where.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr *>(&where), sizeof where), 0);
+    ASSERT_EQ(::listen(listening, 8), 0); // and never accepts
+
+    auto later = std::async(std::launch::async, [address] {
+        const OneLauncher one(address, 1s);
+        return std::pair(one.start(), one.holder());
+    });
+    const auto [start, holder] = later.get();
+    EXPECT_EQ(start, OneLauncher::Start::Silent);
+    EXPECT_EQ(holder, static_cast<qint64>(::getpid()));
+    ::close(listening);
+    ::close(lock);
+}
+
 TEST(OneLauncher, NoRuntimeFolderLetsEveryStartRun) {
     for (const QString &address :
          {QString(), QStringLiteral("/nonexistent/ltkw-tests/letterkwast-xcb-:0"),

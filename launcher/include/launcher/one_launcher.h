@@ -30,9 +30,11 @@ class OneLauncher : public QObject {
     Q_OBJECT
   public:
     enum class Start {
-        First, // this launcher holds the lock and listens: it shows the splash
-        Told,  // another launcher runs and was told of this start
-        Alone, // no lock could be made (no runtime folder): run as if no other launcher ran
+        First,  // this launcher holds the lock and listens: it shows the splash
+        Told,   // another launcher runs and was told of this start
+        Silent, // another launcher holds the lock but did not answer in time (it hangs, or is
+                // stopped): no second game, and the user is told
+        Alone,  // no lock could be made (no runtime folder): run as if no other launcher ran
     };
 
     // Takes the lock at `address` (an absolute path; any other gives Alone), or tells the launcher
@@ -42,6 +44,8 @@ class OneLauncher : public QObject {
     ~OneLauncher() override;
 
     [[nodiscard]] Start start() const { return start_; }
+    // Silent: the process that holds the lock, where known (else 0).
+    [[nodiscard]] qint64 holder() const { return holder_; }
 
   signals:
     // Another launcher was started while this one runs.
@@ -54,4 +58,5 @@ class OneLauncher : public QObject {
     QByteArray path_; // of the socket; the lock lies beside it
     int lockFd_ = -1;
     int listenFd_ = -1;
+    qint64 holder_ = 0;
 };

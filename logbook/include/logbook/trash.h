@@ -62,8 +62,8 @@ enum class GioAnswer {
 
 // 0 where this user may take the file out of its folder or put another in its place: write and
 // search the folder and, in a sticky folder, own the file or the folder; else the reason (an
-// errno). A copy into the trash, and a save over the file, ask first: a rename would be refused
-// only once everything was written.
+// errno). A copy into the trash asks first: the removal would be refused only once everything
+// was copied.
 [[nodiscard]] int folderRefuses(const char *path, const struct stat &file);
 
 // Clears what deletions into the home trash left when they were stopped (killed, crashed, a
