@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QTimer>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -41,9 +44,38 @@ void startFileDialogAt(QFileDialog &dialog, const QString &path, bool isFile) {
         dialog.selectFile(path);
 }
 
+namespace {
+
+// Widens the dialog by what the name column lacks to show its longest name whole, within `room`.
+void fitNames(QFileDialog &dialog, QTreeView &details, QSize room) {
+    if (!details.isVisible())
+        return; // the names shown as a list, which wraps them into columns of their own
+    const int needed = static_cast<QAbstractItemView &>(details).sizeHintForColumn(0);
+    const int lacking = needed - details.header()->sectionSize(0);
+    const int width = std::min(dialog.width() + lacking, room.width());
+    if (lacking <= 0 || width <= dialog.width())
+        return;
+    const int grown = width - dialog.width();
+    const QRect frame = dialog.frameGeometry();
+    dialog.resize(width, dialog.height());
+    dialog.move(std::max(frame.left() - grown / 2, 0), frame.top());
+}
+
+} // namespace
+
 void makeReadable(QFileDialog &dialog, QSize room) {
+    // Readable at the usual fonts of 10 pt and less; a larger font needs room in proportion, so
+    // that the names keep theirs beside the sizes, types and dates (a teacher who chose 16 pt to
+    // read saw every name cut short).
     constexpr QSize kReadable{760, 480};
-    dialog.resize(dialog.sizeHint().expandedTo(kReadable).boundedTo(room));
+    QFont usual = dialog.font();
+    usual.setPointSizeF(10);
+    const double scale =
+        std::max(1.0, static_cast<double>(dialog.fontMetrics().height()) /
+                          static_cast<double>(std::max(QFontMetrics(usual).height(), 1)));
+    const QSize readable(static_cast<int>(kReadable.width() * scale),
+                         static_cast<int>(kReadable.height() * scale));
+    dialog.resize(dialog.sizeHint().expandedTo(readable).boundedTo(room));
     // The parts are found by the names Qt's dialog gives them; a dialog without them keeps
     // its own layout.
     auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("splitter"));
@@ -60,6 +92,16 @@ void makeReadable(QFileDialog &dialog, QSize room) {
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
         header->setStretchLastSection(false);
+        // Once a folder is read, the dialog grows until its longest name reads in full, as far
+        // as the room allows, and keeps its centre.
+        if (auto *model = qobject_cast<QFileSystemModel *>(details->model()))
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
+                             [&dialog, details, room] {
+                                 // The columns are laid out for the new names first.
+                                 QTimer::singleShot(0, &dialog, [&dialog, details, room] {
+                                     fitNames(dialog, *details, room);
+                                 });
+                             });
     }
 }
 

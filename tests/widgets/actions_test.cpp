@@ -2,6 +2,7 @@
 #include "logbook/file_list_box.h"
 #include "logbook/log_files.h"
 #include "logbook/log_printer.h"
+#include "platform/dialogs.h"
 #include "platform/image_button.h"
 #include "viewer.h"
 
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTreeView>
+#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +233,75 @@ TEST(Save, TheDialogOpensOnTheLastChosenPath) {
     };
     v.click("opnieuw_opslaan");
     EXPECT_EQ(answers.fileDialogs, 3);
+}
+
+// At a large system font the save dialog grows with it, and with the names it lists: a log's
+// name of 40 characters reads in full in the name column on a screen of 1366 x 768, at 10 pt as
+// at 16 pt; where the room is too small for that, the dialog takes all the room there is.
+TEST(Save, TheDialogShowsWholeNamesAtALargeFont) {
+    const QFont before = QApplication::font();
+    const QString name = QStringLiteral("groep-7b-woordenschat-week-12-donderdag.log");
+    ASSERT_GE(name.size(), 40);
+    const WorkingDirectory wd;
+    wd.write(name, "een");
+    wd.write("a.log", "twee");
+    const struct {
+        int points;
+        QSize room;
+        bool whole; // the room is large enough for the name
+    } cases[] = {{10, {1366, 768}, true}, {16, {1366, 768}, true}, {16, {700, 500}, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.points) + " pt in " + std::to_string(c.room.width()));
+        QFont font = before;
+        font.setPointSize(c.points);
+        QApplication::setFont(font);
+        {
+            QFileDialog files(nullptr, QStringLiteral("Opnieuw opslaan"), wd.path());
+            files.setOptions(QFileDialog::DontUseNativeDialog);
+            files.setAcceptMode(QFileDialog::AcceptSave);
+            files.setNameFilter(QStringLiteral("logboekbestand (.log) (*.log)"));
+            ltkw::makeReadable(files, c.room);
+            files.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&files));
+            auto *details = files.findChild<QTreeView *>(QStringLiteral("treeView"));
+            ASSERT_NE(details, nullptr);
+            ASSERT_TRUE(details->isVisible()); // the names in columns, as Qt's dialog opens
+            // The folder is read in the background, and the dialog grows once it is.
+            const int widthBefore = files.width();
+            QModelIndex listed;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                const QModelIndex root = details->rootIndex();
+                for (int row = 0; row < details->model()->rowCount(root); ++row)
+                    if (const QModelIndex at = details->model()->index(row, 0, root);
+                        at.data().toString() == name)
+                        listed = at;
+                return listed.isValid();
+            }));
+            // What the name's cell needs to draw it whole: its icon and all of its text.
+            QStyleOptionViewItem option;
+            option.initFrom(details);
+            option.font = details->font();
+            option.fontMetrics = QFontMetrics(option.font);
+            const int icon = details->style()->pixelMetric(QStyle::PM_SmallIconSize);
+            option.decorationSize =
+                details->iconSize().isValid() ? details->iconSize() : QSize(icon, icon);
+            option.features =
+                QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+            const int needed = details->itemDelegate()->sizeHint(option, listed).width();
+            if (c.whole) {
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return details->header()->sectionSize(0) >= needed; }))
+                    << details->header()->sectionSize(0) << " < " << needed << ", dialog "
+                    << widthBefore << " -> " << files.width();
+            } else {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return files.width() == c.room.width(); }))
+                    << files.width();
+            }
+            EXPECT_LE(files.width(), c.room.width());
+            EXPECT_LE(files.height(), c.room.height());
+        }
+        QApplication::setFont(before);
+    }
 }
 
 QStringList filesIn(const QString &dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }
