@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
@@ -89,6 +91,13 @@ TrashOutcome TrashJob::run(const Work &work, QWidget *parent) {
                              QStringLiteral("Annuleren"), 0, kSteps, parent);
     progress.setObjectName(QStringLiteral("TrashProgress"));
     progress.setWindowTitle(QStringLiteral("Verwijderen van gegevens"));
+    // Wide enough for its title as window managers draw it, in a bold face often larger than
+    // the window's, beside their icon and buttons (IceWM cut it to "Verwijderen van g...").
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    progress.setMinimumWidth(title.horizontalAdvance(progress.windowTitle()) * 13 / 10 +
+                             6 * title.height());
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
