@@ -4,12 +4,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>

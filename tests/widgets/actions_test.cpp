@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,7 +20,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTreeView>
-#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -289,10 +289,10 @@ TEST(Save, TheDialogShowsWholeNamesAtALargeFont) {
                 QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
             const int needed = details->itemDelegate()->sizeHint(option, listed).width();
             if (c.whole) {
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] { return details->header()->sectionSize(0) >= needed; }))
-                    << details->header()->sectionSize(0) << " < " << needed << ", dialog "
-                    << widthBefore << " -> " << files.width();
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return details->header()->sectionSize(0) >= needed;
+                })) << details->header()->sectionSize(0)
+                    << " < " << needed << ", dialog " << widthBefore << " -> " << files.width();
             } else {
                 EXPECT_TRUE(QTest::qWaitFor([&] { return files.width() == c.room.width(); }))
                     << files.width();
