@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace region = ltkw::region;
@@ -132,17 +133,24 @@ void TShapedImage::setSharpPicture(std::function<Sharp()> source) {
     update();
 }
 
+void TShapedImage::setFit(qreal fit) {
+    fit_ = std::clamp<qreal>(fit, 0.05, 1);
+    followDevicePixels();
+    update();
+}
+
 void TShapedImage::followDevicePixels() {
     QWidget *form = parentWidget();
     const qreal ratio = devicePixelRatioF();
-    if (!sharpSource_ || form == nullptr || ratio == 1) {
+    const qreal scale = ratio * fit_; // device pixels of the picture per pixel of its 1x drawing
+    if (!sharpSource_ || form == nullptr || scale == 1) {
         // Back on an unscaled screen: the stored outline again, with the picture it belongs to.
         if (shown_ && form != nullptr && mask_->region)
             form->setMask(mask_->toQRegion());
         shown_.reset();
         return;
     }
-    if (shown_ && shownRatio_ == ratio)
+    if (shown_ && shownRatio_ == ratio && shownScale_ == scale)
         return;
     if (!sharp_)
         sharp_ = sharpSource_();
@@ -150,8 +158,9 @@ void TShapedImage::followDevicePixels() {
         shown_.reset(); // no sharp picture to be had: the picture enlarged, as it is
         return;
     }
-    shown_ = devicePicture(sharp_->twice, sharp_->outline, ratio);
+    shown_ = devicePicture(sharp_->twice, sharp_->outline, scale, ratio);
     shownRatio_ = ratio;
+    shownScale_ = scale;
     // Qt's outline is in pixels, which the screen enlarges: it holds every device pixel of the
     // outline, so that nothing of the picture is clipped where the window system takes only it
     // (Wayland: there the picture's own clear pixels draw the outline); where it takes device

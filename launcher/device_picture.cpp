@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-DevicePicture devicePicture(const QImage &twice, std::span<const ltkw::Rect> outline, qreal ratio) {
+DevicePicture devicePicture(const QImage &twice, std::span<const ltkw::Rect> outline, qreal scale,
+                            qreal screenRatio) {
     // The drawing with everything outside its outline clear; the colours it is averaged from
     // below are only the outline's.
     QImage shaped(twice.size(), QImage::Format_ARGB32_Premultiplied);
@@ -19,8 +20,8 @@ DevicePicture devicePicture(const QImage &twice, std::span<const ltkw::Rect> out
             std::copy(from + left, from + right, to + left);
         }
     }
-    const int width = static_cast<int>(std::lround(twice.width() * ratio / 2));
-    const int height = static_cast<int>(std::lround(twice.height() * ratio / 2));
+    const int width = static_cast<int>(std::lround(twice.width() * scale / 2));
+    const int height = static_cast<int>(std::lround(twice.height() * scale / 2));
     QImage scaled =
         width == shaped.width() && height == shaped.height()
             ? shaped
@@ -40,7 +41,7 @@ DevicePicture devicePicture(const QImage &twice, std::span<const ltkw::Rect> out
             line[x] = qAlpha(line[x]) >= 128 ? (shown | 0xFF000000u) : 0u;
         }
     }
-    scaled.setDevicePixelRatio(ratio);
+    scaled.setDevicePixelRatio(screenRatio > 0 ? screenRatio : scale);
     out.image = std::move(scaled);
     return out;
 }

@@ -6,10 +6,16 @@
 #include "platform/shell_open.h"
 
 #include <QFile>
+#include <QRect>
 #include <QScreen>
 #include <QShowEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+constexpr QSize kSize{395, 303}; // the splash's size as drawn
 
 std::vector<std::uint8_t> readAsset(const QString &path) {
     QFile file(path);
@@ -33,7 +39,7 @@ TForm1::TForm1(GameStarter startGame, QWidget *parent)
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);
-    setFixedSize(395, 303);
+    setFixedSize(kSize);
     // Read as the PNG it is: a QIcon given the path asks every image plugin first.
     setWindowIcon(
         QIcon(QPixmap::fromImage(ltkw::readImage(QStringLiteral(":/launcher/icon.png")))));
@@ -76,9 +82,21 @@ void TForm1::bringToFront() {
     activateWindow();
 }
 
+void TForm1::fitInto(const QRect &available) {
+    const qreal fit = std::min({qreal{1}, available.width() / qreal(kSize.width()),
+                                available.height() / qreal(kSize.height())});
+    // Whole pixels, as the picture is drawn at that fraction: never more than the room.
+    const QSize fitted(static_cast<int>(std::lround(kSize.width() * fit)),
+                       static_cast<int>(std::lround(kSize.height() * fit)));
+    setFixedSize(fit < 1 ? fitted : kSize);
+    ShapedImage1->setFit(fit);
+}
+
 void TForm1::centreOnScreen() {
     const QScreen *s = screen();
     if (s == nullptr)
         return;
+    // At a large scale on a small screen (3 on 1366 x 768) the splash is larger than the room.
+    fitInto(s->availableGeometry());
     move(ltkw::placeOnScreen(s->geometry(), size(), 2));
 }

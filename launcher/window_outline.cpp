@@ -12,7 +12,10 @@ bool setDeviceOutline(QWidget *window, std::span<const ltkw::Rect> rects) {
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || window == nullptr || !window->isWindow())
         return false;
+    // The offscreen platform answers as an X11 application too, with no connection.
     xcb_connection_t *connection = x11->connection();
+    if (connection == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
     const xcb_query_extension_reply_t *shape = xcb_get_extension_data(connection, &xcb_shape_id);
     if (shape == nullptr || shape->present == 0)
         return false;

@@ -428,6 +428,40 @@ OneLauncher::Start laterStart(const QString &address) {
 
 // The lock's folder is this user's alone: one that another user made first where the launcher
 // would make its own (open to all, a link, a plain file) is passed over, never trusted.
+// On a screen too small for it (scale 3 on 1366 x 768 leaves 455 x 256) the splash is drawn
+// smaller, in proportion, with its outline made for that size; where it fits it stays as it is.
+TEST(Splash, FitsAScreenTooSmallForIt) {
+    TForm1 splash([] {});
+    splash.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+    auto *shaped = splash.findChild<TShapedImage *>(QStringLiteral("ShapedImage1"));
+    ASSERT_NE(shaped, nullptr);
+    splash.fitInto(QRect(0, 0, 1000, 1000));
+    ASSERT_EQ(splash.size(), QSize(395, 303));
+    const QRect whole = splash.mask().boundingRect(); // the outline at its own size
+    const struct {
+        QRect room;
+        QSize size;
+    } cases[] = {
+        {{0, 0, 455, 256}, {334, 256}}, // 1366 x 768 at 3
+        {{0, 0, 640, 360}, {395, 303}}, // 1920 x 1080 at 3: it fits
+        {{0, 0, 300, 500}, {300, 230}}, // narrow
+        {{0, 0, 395, 303}, {395, 303}}, // just so
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.room.width()) + "x" + std::to_string(c.room.height()));
+        splash.fitInto(c.room);
+        EXPECT_EQ(splash.size(), c.size);
+        EXPECT_EQ(shaped->size(), c.size);
+        // The outline follows the picture: as large as it is, in proportion.
+        const QRect outline = splash.mask().boundingRect();
+        const double fit = c.size.height() / 303.0;
+        EXPECT_NEAR(outline.width(), whole.width() * fit, 2);
+        EXPECT_NEAR(outline.height(), whole.height() * fit, 2);
+        EXPECT_NEAR(outline.left(), whole.left() * fit, 2);
+    }
+}
+
 TEST(OneLauncher, TheLocksFolderIsNeverAnotherUsers) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to make folders as another user";

@@ -77,6 +77,9 @@ class TShapedImage : public ltkw::Picture {
         std::vector<ltkw::Rect> outline;
     };
     void setSharpPicture(std::function<Sharp()> source);
+    // Draws the picture at `fit` of its size (at most 1), from the sharp picture, for a screen
+    // too small for it; its outline follows.
+    void setFit(qreal fit);
 
   protected:
     void pictureChanged() override;
@@ -102,6 +105,8 @@ class TShapedImage : public ltkw::Picture {
     QPoint handMoveGrab_;
     std::function<Sharp()> sharpSource_;
     std::optional<Sharp> sharp_;
-    std::optional<DevicePicture> shown_; // the sharp picture at shownRatio_
+    std::optional<DevicePicture> shown_; // the sharp picture at shownScale_ on shownRatio_
     qreal shownRatio_ = 1;
+    qreal shownScale_ = 1;
+    qreal fit_ = 1;
 };

@@ -18,5 +18,8 @@ struct DevicePicture {
 // Made from the picture's drawing at twice the size and its outline at that size: at a ratio of
 // 2 exactly those; at any other the drawing smoothly scaled, a device pixel being inside the
 // outline when the outline covers at least half of it, and coloured by the part it covers.
+// `scale` is the picture's size in device pixels per pixel of its 1x drawing: the screen's ratio,
+// or less where the picture is drawn smaller to fit a small screen; the image's device pixel
+// ratio is `screenRatio` (0: the same as `scale`).
 [[nodiscard]] DevicePicture devicePicture(const QImage &twice, std::span<const ltkw::Rect> outline,
-                                          qreal ratio);
+                                          qreal scale, qreal screenRatio = 0);

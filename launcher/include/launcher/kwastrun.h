@@ -18,6 +18,9 @@ class TForm1 : public QWidget {
     // Another start while this splash shows: the splash comes to the front, as it is; the game
     // is not started again.
     void bringToFront();
+    // Fits the splash into `available` (a screen's free area): smaller where its size does not
+    // fit, kept in proportion and sharp; as it is wherever it fits.
+    void fitInto(const QRect &available);
 
   protected:
     void showEvent(QShowEvent *event) override;
