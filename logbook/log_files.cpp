@@ -24,7 +24,12 @@
 namespace ltkw {
 namespace {
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// The system's words for an errno. strerror_r, not strerror: a deletion's worker thread says why
+// a log cannot go too.
+QString errnoText(int error) {
+    std::array<char, 256> buffer{};
+    return QString::fromLocal8Bit(::strerror_r(error, buffer.data(), buffer.size()));
+}
 
 // "text (reason)": the viewer's own message with the system's reason where one is known.
 QString withReason(const QString &text, const QString &reason) {

@@ -46,7 +46,7 @@
 //   no home folder, any file
 //       NOT_FOUND: Error trashing file <file>: No such file or directory
 // Only NOT_SUPPORTED says that the file system has no trash; the messages are translated, so
-// the code decides and the message's end gives the reason.
+// the code decides, and gives the reason where an errno fits it.
 
 namespace ltkw::trash {
 namespace {
@@ -652,13 +652,45 @@ GioAnswer readGioAnswer(int code) {
     }
 }
 
-int errnoEnding(std::string_view message) {
-    for (int error = 1; error < 256; ++error) {
-        const std::string ending = std::string(": ") + g_strerror(error);
-        if (message.ends_with(ending))
-            return error;
+int errnoOfGioCode(int code) {
+    // The errno that GIO's g_io_error_from_errno turns into each code; where several do (EPERM
+    // and EACCES both give PERMISSION_DENIED), the commoner.
+    switch (code) {
+    case G_IO_ERROR_NOT_FOUND:
+        return ENOENT;
+    case G_IO_ERROR_EXISTS:
+        return EEXIST;
+    case G_IO_ERROR_IS_DIRECTORY:
+        return EISDIR;
+    case G_IO_ERROR_NOT_DIRECTORY:
+        return ENOTDIR;
+    case G_IO_ERROR_NOT_EMPTY:
+        return ENOTEMPTY;
+    case G_IO_ERROR_FILENAME_TOO_LONG:
+        return ENAMETOOLONG;
+    case G_IO_ERROR_INVALID_FILENAME:
+        return EINVAL;
+    case G_IO_ERROR_TOO_MANY_LINKS:
+        return ELOOP;
+    case G_IO_ERROR_NO_SPACE:
+        return ENOSPC;
+    case G_IO_ERROR_PERMISSION_DENIED:
+        return EACCES;
+    case G_IO_ERROR_NOT_SUPPORTED:
+        return ENOTSUP;
+    case G_IO_ERROR_READ_ONLY:
+        return EROFS;
+    case G_IO_ERROR_BUSY:
+        return EBUSY;
+    case G_IO_ERROR_TIMED_OUT:
+        return ETIMEDOUT;
+    case G_IO_ERROR_WOULD_BLOCK:
+        return EAGAIN;
+    case G_IO_ERROR_MESSAGE_TOO_LARGE:
+        return EMSGSIZE;
+    default:
+        return 0;
     }
-    return 0;
 }
 
 void clearInterruptedJobs() {
@@ -719,9 +751,8 @@ Outcome moveToTrash(const char *path, const struct stat &before, const CopyProgr
     if (onHomeFileSystem(before))
         if (const int why = homeTrashUnusable(); why != 0)
             return noTrash(why);
-    const int why = errnoEnding(error->message);
-    if (why == ENOSPC || why == EDQUOT)
-        return noTrash(why);
+    // By its code, never its words, which are translated: GIO's words only where no errno fits.
+    const int why = errnoOfGioCode(code);
     return {Outcome::Kind::Refused, why, error->message, {}};
 }
 

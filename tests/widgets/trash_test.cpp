@@ -1,5 +1,6 @@
 #include "logbook/LTKW_Res.h"
 #include "logbook/trash_job.h"
+#include "platform/gio_calls.h"
 #include "viewer.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <linux/fs.h>
@@ -839,25 +841,35 @@ TEST(TrashEntryName, CutsALongNameBeforeItsExtensionOnACharacterBoundary) {
         EXPECT_EQ(ltkw::trash::entryName(c.name, c.n), c.entry) << c.name << ", try " << c.n;
 }
 
-// The reason at the end of GIO's message, as glib 2.74 words its errors here; none where its
-// message gives no system error.
-TEST(GioErrorReason, IsTheSystemErrorThatEndsTheMessage) {
-    const auto ending = [](int error) { return std::string(": ") + std::strerror(error); };
+// GIO's answer is read by its code, which its translated words are not: the errno each code
+// stands for, so that the user reads the system's reason; none for a code that no errno fits.
+TEST(GioErrorReason, IsTheErrnoOfTheCode) {
     const struct {
-        std::string message;
+        int code;
         int error;
     } cases[] = {
-        {"Unable to trash file /s/Logboek/a.log" + ending(EPERM), EPERM},
-        {"Unable to trash file /s/Logboek/a.log" + ending(EACCES), EACCES},
-        {"Unable to create trashing info file for /s/a.log" + ending(EROFS), EROFS},
-        {"Unable to create trashing info file for /s/a.log" + ending(ENOSPC), ENOSPC},
-        {"Unable to create trash directory /h/Trash" + ending(ENOTDIR), ENOTDIR},
-        {"Trashing on system internal mounts is not supported", 0},
-        {"Unable to find or create trash directory /s/.Trash-1000 to trash /s/a.log", 0},
-        {std::strerror(EPERM), 0}, // a reason alone is no message ending in one
+        {G_IO_ERROR_PERMISSION_DENIED, EACCES},
+        {G_IO_ERROR_READ_ONLY, EROFS},
+        {G_IO_ERROR_NO_SPACE, ENOSPC},
+        {G_IO_ERROR_NOT_DIRECTORY, ENOTDIR},
+        {G_IO_ERROR_NOT_FOUND, ENOENT},
+        {G_IO_ERROR_BUSY, EBUSY},
+        {G_IO_ERROR_FAILED, 0},
+        {G_IO_ERROR_CANCELLED, 0},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(ltkw::trash::errnoEnding(c.message), c.error) << c.message;
+    // GIO's own mapping the other way, from the library the viewer loads.
+    void *gio = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    ASSERT_NE(gio, nullptr);
+    const auto fromErrno =
+        reinterpret_cast<decltype(&g_io_error_from_errno)>(::dlsym(gio, "g_io_error_from_errno"));
+    ASSERT_NE(fromErrno, nullptr);
+    for (const auto &c : cases) {
+        EXPECT_EQ(ltkw::trash::errnoOfGioCode(c.code), c.error) << c.code;
+        // Each errno read from a code is one that GIO turns into that code.
+        if (c.error != 0) {
+            EXPECT_EQ(fromErrno(c.error), c.code) << c.error;
+        }
+    }
 }
 
 // Why no trash takes a log, in the words of the question: the common reasons in Dutch, any other

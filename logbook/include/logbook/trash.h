@@ -57,8 +57,8 @@ enum class GioAnswer {
 // From GIO's error code (a GIOErrorEnum).
 [[nodiscard]] GioAnswer readGioAnswer(int code);
 
-// The errno whose text ends GIO's message (": Operation not permitted"), else 0.
-[[nodiscard]] int errnoEnding(std::string_view message);
+// The errno that a GIO error code (a GIOErrorEnum) stands for, else 0.
+[[nodiscard]] int errnoOfGioCode(int code);
 
 // 0 where this user may take the file out of its folder or put another in its place: write and
 // search the folder and, in a sticky folder, own the file or the folder; else the reason (an
