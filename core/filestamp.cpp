@@ -80,8 +80,10 @@ bool inotifyMissesRemoteWrites(std::uint64_t fileSystemType) {
 
 bool inotifyMissesRemoteWritesAt(const std::string &path) {
     struct statfs fs {};
+    // A file system that cannot be told is polled, as tail does: a change inotify missed is the
+    // worse fault.
     if (::statfs(path.c_str(), &fs) != 0)
-        return false;
+        return true;
     // f_type is a signed word on some machines: a magic number with its top bit set comes out
     // negative, and is taken back to its 32 bits.
     return inotifyMissesRemoteWrites(static_cast<std::uint32_t>(fs.f_type));

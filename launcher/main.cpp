@@ -1,6 +1,7 @@
 #include "launcher/kwastrun.h"
 #include "launcher/one_launcher.h"
 #include "platform/application.h"
+#include "platform/logging.h"
 
 #include <cstdio>
 
@@ -21,6 +22,7 @@ int main(int argc, char **argv) {
         qunsetenv("QT_QPA_PLATFORM");
     // Pupils double-click: a second start shows the running splash instead of a second game.
     const QString runtime = runtimeFolder();
+    qCDebug(ltkw::logLaunch) << "the launcher's lock lies in" << runtime;
     if (runtime.isEmpty())
         std::fprintf(stderr, "Letterkwast: no folder of this user's own for the launcher's lock "
                              "(XDG_RUNTIME_DIR, the temporary folder and the cache are taken or "

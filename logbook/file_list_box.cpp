@@ -2,6 +2,7 @@
 
 #include "logbook/log_watch.h"
 #include "platform/error_report.h"
+#include "platform/logging.h"
 
 #include <QApplication>
 #include <QDir>
@@ -187,8 +188,10 @@ void TFileListBox::follow() {
                 ++kept;
             }
         });
-    } catch (const ltkw::LtkwError &) {
-        return; // gone or unreadable for now: the list stays as the user last saw it
+    } catch (const ltkw::LtkwError &e) {
+        // Gone or unreadable for now: the list stays as the user last saw it.
+        qCDebug(ltkw::logWatch) << "the list is kept as it was:" << e.message();
+        return;
     }
     if (added.empty() && kept == foundIn_.size())
         return;

@@ -4,6 +4,7 @@
 #include "core/sharedfolder.h"
 #include "logbook/trash.h"
 #include "platform/error_report.h"
+#include "platform/logging.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -236,8 +237,10 @@ SaveTarget saveTarget(const QString &path) {
 SafeWriter::SafeWriter(const QString &path) : path_(path) {
     const QString cannotCreate = QStringLiteral("Cannot create file %1").arg(path);
     SavePlace place = placeSave(path);
-    if (!place.refusal.isEmpty())
+    if (!place.refusal.isEmpty()) {
+        qCDebug(logSave) << "not saved:" << path << place.refusal;
         throw LtkwError(withReason(cannotCreate, place.refusal));
+    }
     fd_ = createTemporary(place.folder.get(), temporary_);
     if (fd_ < 0)
         throw LtkwError(withReason(cannotCreate, errnoText(errno)));
@@ -303,6 +306,7 @@ void SafeWriter::commit() {
         throw LtkwError(withReason(QStringLiteral("Cannot create file %1").arg(path_),
                                    others ? othersName() : nameRefusedReason(name_, error)));
     }
+    qCDebug(logSave) << "saved:" << path_ << "as" << name_.c_str() << "in its folder";
     temporary_.clear();
     // The new name on the disk too. The text is safe already; a folder that cannot be synced
     // (some network and FUSE file systems refuse it) loses nothing of it.
@@ -322,12 +326,14 @@ TrashOutcome trashLog(const QByteArray &path, const trash::CopyProgress &progres
     // A log that is a link goes into the trash as the link, as a file manager files it.
     if (path.isEmpty() || ::lstat(path.constData(), &st) != 0 ||
         (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))) {
+        qCDebug(logTrash) << displayPath(path) << "is no file for a trash: deleted";
         deleteLog(path); // gone already, or no file that a trash should take
         return {};
     }
     const trash::Outcome outcome = trash::moveToTrash(path.constData(), st, progress);
     switch (outcome.kind) {
     case trash::Outcome::Kind::Trashed:
+        qCDebug(logTrash) << displayPath(path) << "went into" << outcome.into.c_str();
         return {};
     case trash::Outcome::Kind::NoTrash:
         return {TrashOutcome::Kind::NoTrash, noTrashReason(outcome.error)};

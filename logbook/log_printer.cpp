@@ -3,6 +3,7 @@
 #include "core/printlayout.h"
 #include "logbook/job_heap.h"
 #include "platform/error_report.h"
+#include "platform/logging.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -172,6 +173,7 @@ void LogPrinter::print(const QString &fontFamily, const QString &header, const Q
             throw LtkwError(QStringLiteral("There is no default printer currently selected"));
         printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     }
+    qCDebug(logPrint) << "printing to the queue" << printer_->printerName();
     if (!queueAcceptsJobs(printer_->printerName()))
         throw LtkwError(QStringLiteral("Printer selected is not valid"));
     printer_->setResolution(print::kDotsPerInch);

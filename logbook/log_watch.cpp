@@ -1,5 +1,7 @@
 #include "logbook/log_watch.h"
 
+#include "platform/logging.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -68,6 +70,12 @@ void LogWatch::watch(Target &target, const QByteArray &path) {
             pollOnly_ || !target.nameIsText || inotifyMissesRemoteWritesAt(folder.toStdString());
         if (target.polled)
             target.restamp(); // the stamp that the first poll compares with
+        qCDebug(ltkw::logWatch) << (target.polled ? "polled every second:" : "watched:") << path
+                                << (pollOnly_            ? "(LTKW_POLL_LOGS)"
+                                    : !target.nameIsText ? "(a name Qt's watcher cannot take)"
+                                    : target.polled      ? "(a file system whose remote writes "
+                                                           "inotify may miss)"
+                                                         : "");
     }
     updateWatcher();
 }

@@ -5,6 +5,7 @@
 #include "logbook/log_watch.h"
 #include "logbook/memo.h"
 #include "platform/error_report.h"
+#include "platform/logging.h"
 
 #include <QTextDocument>
 
@@ -23,6 +24,7 @@ void ShownLog::open(const QByteArray &path) {
         LogFile log(path.toStdString(), capacity_, sliceBytes_);
         read(log);
     } catch (const LogFileError &e) {
+        qCDebug(logLoad) << "not shown:" << displayPath(path) << e.what();
         if (e.kind() == LogFileError::Kind::TooLarge)
             throw LtkwError(QStringLiteral("Text exceeds memo capacity"));
         if (e.kind() == LogFileError::Kind::ForeignLink)
@@ -31,6 +33,7 @@ void ShownLog::open(const QByteArray &path) {
         throw LtkwError(QStringLiteral("Cannot open file %1").arg(displayPath(path)));
     }
     // Only a log that loaded becomes the shown one: delete and print act on what is shown.
+    qCDebug(logLoad) << "shown:" << displayPath(path);
     path_ = path;
     watch_->watchLog(path_);
 }
@@ -68,8 +71,11 @@ void ShownLog::read(LogFile &log) {
 
 void ShownLog::follow() {
     // Nothing is reported: a log that vanished or cannot be read leaves the memo as it is.
-    if (!follower_ || !memo_->loaded() || memo_->document()->isModified())
+    if (!follower_ || !memo_->loaded() || memo_->document()->isModified()) {
+        if (follower_ && memo_->document()->isModified())
+            qCDebug(logFollow) << "not followed while the memo holds edits:" << displayPath(path_);
         return;
+    }
     try {
         LogFile log(path_.toStdString(), capacity_, sliceBytes_);
         LogFileBytes now(log);
@@ -79,7 +85,8 @@ void ShownLog::follow() {
             read(log);
         else if (change.kind != LogChange::Kind::Unchanged || follower_->bytes() != readBefore)
             memo_->append(change.text, follower_->facts());
-    } catch (const LogFileError &) {
+    } catch (const LogFileError &e) {
+        qCDebug(logFollow) << "the memo is kept as it is:" << e.what();
     }
 }
 

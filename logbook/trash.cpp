@@ -194,8 +194,8 @@ class UnfinishedEntry {
     int leftError_ = 0;
 };
 
-Outcome noTrash(int error) { return {Outcome::Kind::NoTrash, error, {}, {}}; }
-Outcome refused(int error) { return {Outcome::Kind::Refused, error, {}, {}}; }
+Outcome noTrash(int error) { return {Outcome::Kind::NoTrash, error, {}, {}, {}}; }
+Outcome refused(int error) { return {Outcome::Kind::Refused, error, {}, {}, {}}; }
 
 // The errno of a write that failed, also where it wrote nothing and said none.
 int writeError() { return errno != 0 ? errno : ENOSPC; }
@@ -456,7 +456,7 @@ Outcome copyIn(int trash, const std::string &copyName, int files, int info,
     const int copyError =
         copyData(source.get(), copy.get(), st.st_size, needed, progress, readFailed);
     if (copyError < 0)
-        return {Outcome::Kind::Cancelled, 0, {}, {}};
+        return {Outcome::Kind::Cancelled, 0, {}, {}, {}};
     if (copyError > 0)
         return readFailed ? refused(copyError) : noTrash(copyError);
     struct stat sourceAfter {};
@@ -473,7 +473,7 @@ Outcome copyIn(int trash, const std::string &copyName, int files, int info,
         return refused(EBUSY);
     // A Cancel pressed while the copy was synced still keeps the log.
     if (progress && !progress(needed, needed))
-        return {Outcome::Kind::Cancelled, 0, {}, {}};
+        return {Outcome::Kind::Cancelled, 0, {}, {}, {}};
     if (const int moved = renameNoReplace(trash, copyName, files, entry); moved != 0) {
         if (moved == EEXIST) {
             entryTaken = true; // a file left without its info: not ours to replace
@@ -570,7 +570,9 @@ Outcome fileInto(const Place &place, const char *path, const struct stat &before
         if (moved == 0) {
             made.keep();
             ::fsync(files.get()); // in the trash whatever this says
-            return {};
+            Outcome trashed;
+            trashed.into = place.folder;
+            return trashed;
         }
         if (moved == EEXIST)
             continue;
@@ -584,8 +586,11 @@ Outcome fileInto(const Place &place, const char *path, const struct stat &before
             copied.left = made.left().empty() ? std::string() : place.folder + "/" + made.left();
             copied.error = made.leftError();
         }
-        if (!entryTaken)
+        if (!entryTaken) {
+            if (copied.kind == Outcome::Kind::Trashed)
+                copied.into = place.folder + " (a copy)";
             return copied;
+        }
     }
     return noTrash(EEXIST);
 }
@@ -729,8 +734,11 @@ Outcome moveToTrash(const char *path, const struct stat &before, const CopyProgr
     // The local file system directly: no modules loaded, no session bus asked.
     const gio::Owned<GFile> file(g->vfsGetFileForPath(g->vfsGetLocal(), path));
     g_autoptr(GError) error = nullptr;
-    if (g->fileTrash(file.get(), nullptr, &error) != FALSE)
-        return {};
+    if (g->fileTrash(file.get(), nullptr, &error) != FALSE) {
+        Outcome trashed;
+        trashed.into = "its own file system's trash, through GIO";
+        return trashed;
+    }
     const int code = error->domain == g->ioErrorQuark() ? error->code : G_IO_ERROR_FAILED;
     switch (readGioAnswer(code)) {
     case GioAnswer::NoOwnTrash:
@@ -753,7 +761,7 @@ Outcome moveToTrash(const char *path, const struct stat &before, const CopyProgr
             return noTrash(why);
     // By its code, never its words, which are translated: GIO's words only where no errno fits.
     const int why = errnoOfGioCode(code);
-    return {Outcome::Kind::Refused, why, error->message, {}};
+    return {Outcome::Kind::Refused, why, error->message, {}, {}};
 }
 
 } // namespace ltkw::trash

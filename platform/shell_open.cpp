@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "platform/gio_calls.h"
+#include "platform/logging.h"
 
 namespace ltkw {
 
@@ -40,14 +41,23 @@ bool openWithAssociation(const QString &path) {
     const gio::Owned<GFile> file(g->fileNewForPath(QFile::encodeName(path).constData()));
     GList files{file.get(), nullptr, nullptr};
     // GIO starts it detached (no child of ours to wait for), in our working directory.
-    return g->appInfoLaunch(app.get(), &files, nullptr, nullptr) != FALSE;
+    const bool started = g->appInfoLaunch(app.get(), &files, nullptr, nullptr) != FALSE;
+    qCDebug(logLaunch) << "the desktop's program for Windows programs"
+                       << (started ? "started" : "did not start") << path;
+    return started;
 }
 
 bool openAsWindowsProgram(const QString &path, const QString &workingDirectory) {
     if (openWithAssociation(path))
         return true;
     const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
-    return !wine.isEmpty() && QProcess::startDetached(wine, {path}, workingDirectory);
+    const bool started = !wine.isEmpty() && QProcess::startDetached(wine, {path}, workingDirectory);
+    qCDebug(logLaunch) << "wine"
+                       << (wine.isEmpty() ? "is not on PATH"
+                           : started      ? "started"
+                                          : "did not start")
+                       << path;
+    return started;
 }
 
 } // namespace
@@ -63,8 +73,10 @@ bool shellOpen(const QString &name) {
     const QFileInfo here(QDir(workingDirectory), name);
     const QString path =
         here.isFile() ? here.absoluteFilePath() : QStandardPaths::findExecutable(name);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        qCDebug(logLaunch) << name << "is neither in" << workingDirectory << "nor on PATH";
         return false;
+    }
     switch (openingFor(QFileInfo(path).isExecutable(), firstBytes(path))) {
     case Opening::Program:
         // A file the kernel refuses to run (ENOEXEC: a format it does not know) is handed on as

@@ -287,11 +287,11 @@ TEST(InotifyMissesRemoteWrites, ByFileSystemType) {
         EXPECT_EQ(ltkw::inotifyMissesRemoteWrites(c.type), c.missed) << c.name;
 }
 
-// The decision for a real path: /proc lies on no remote file system, and a path that is not
-// there cannot be told (and is watched as any other).
+// The decision for a real path: /proc lies on no remote file system, and a path whose file
+// system cannot be told is polled, as it may lie on one.
 TEST(InotifyMissesRemoteWrites, AtAPath) {
     EXPECT_FALSE(ltkw::inotifyMissesRemoteWritesAt("/proc"));
-    EXPECT_FALSE(ltkw::inotifyMissesRemoteWritesAt("/nonexistent/ltkw/Logboek"));
+    EXPECT_TRUE(ltkw::inotifyMissesRemoteWritesAt("/nonexistent/ltkw/Logboek"));
 }
 
 // A poll sees a change where the stamps differ, and where the first was taken within the

@@ -39,7 +39,7 @@ inline constexpr std::int64_t kCoarsestTimeTickNs = 2'000'000'000;
 // unseen by inotify: any type not known to be local (network and cluster file systems, FUSE,
 // whose daemon may serve another machine's files, and any type this list does not know).
 [[nodiscard]] bool inotifyMissesRemoteWrites(std::uint64_t fileSystemType);
-// The same for the file system that `path` lies on; false where it cannot be told.
+// The same for the file system that `path` lies on; true where it cannot be told.
 [[nodiscard]] bool inotifyMissesRemoteWritesAt(const std::string &path);
 
 } // namespace ltkw

@@ -41,6 +41,7 @@ struct Outcome {
     int error = 0;       // why, as an errno, where one is known (Cancelled: why `left` is left)
     std::string message; // else why in GIO's words
     std::string left;    // Cancelled: the path of what could not be cleared again, if anything
+    std::string into;    // Trashed: which trash took it, for diagnostics
 };
 
 // Told how far a copy into the home trash has come (bytes of data copied, of `total`); false
