@@ -17,6 +17,8 @@
 #include "logbook/memo.h"
 #include "logbook/shown_log.h"
 #include "logbook/trash.h"
+#include "logbook/window_parts.h"
+#include "platform/after_first_paint.h"
 #include "platform/error_report.h"
 #include "platform/fonts.h"
 #include "platform/image_button.h"
@@ -43,77 +45,19 @@
 
 namespace {
 
-// The panels' colour, which the original window stored as the number 7917055 (0x78CDFF, red in
-// the lowest byte): red 255, green 205, blue 120.
-constexpr QColor kPanelColour{255, 205, 120};
-constexpr int kPanelWidth = 537;
-constexpr int kPanelHeight = 461;
 // The words on the content panel's buttons, which their commands say too.
 const QString kSaveWord = QStringLiteral("opslaan als...");
 const QString kDeleteWord = QStringLiteral("verwijderen");
 const QString kPrintWord = QStringLiteral("afdrukken");
 
-QPixmap asset(const char *name) {
-    return ltkw::loadPicture(QStringLiteral(":/logbook/") + QLatin1String(name));
-}
-
-ltkw::Picture *picture(QWidget *parent, const char *objectName, const char *name, QPoint at,
-                       const QString &shows) {
-    auto *p = new ltkw::Picture(parent);
-    p->setObjectName(QLatin1String(objectName));
-    p->setAccessibleName(shows);
-    p->move(at);
-    p->setTransparent(true);
-    p->setPicture(asset(name));
-    return p;
-}
-
-ltkw::ImageButton *imageButton(QWidget *parent, const char *objectName, const char *face, QPoint at,
-                               const QString &word) {
-    auto *b = new ltkw::ImageButton(parent);
-    b->setAccessibleName(word); // the word on its face
-    b->setObjectName(QLatin1String(objectName));
-    b->move(at);
-    b->setPicture(asset(face));
-    return b;
-}
-
-// The button's key, told alike to a screen reader (its description) and to a sighted user (its
-// tooltip: the word on its face and the key).
-void tellKey(ltkw::ImageButton *button, const QAction *action) {
-    const QString key = QStringLiteral("Sneltoets: ") + action->shortcut().toString();
-    button->setAccessibleDescription(key);
-    button->setToolTip(QStringLiteral("%1 (%2)").arg(button->accessibleName(), key));
-}
-
-// An image button acts through its command, whose key a screen reader tells.
-void attachCommand(ltkw::ImageButton *button, QAction *action) {
-    button->setAction(action);
-    tellKey(button, action);
-}
-
-QLabel *label(QWidget *parent, const char *objectName, const QString &text, const QFont &font,
-              QRect geometry) {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(objectName));
-    l->setFont(font);
-    l->setGeometry(geometry);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
-}
-
-QFrame *panel(QWidget *parent, const char *objectName) {
-    auto *p = new QFrame(parent);
-    p->setObjectName(QLatin1String(objectName));
-    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    p->setLineWidth(1);
-    p->setAutoFillBackground(true);
-    QPalette palette = p->palette();
-    palette.setColor(QPalette::Window, kPanelColour);
-    p->setPalette(palette);
-    p->setGeometry(57, 103, kPanelWidth, kPanelHeight);
-    return p;
-}
+using ltkw::parts::asset;
+using ltkw::parts::attachCommand;
+using ltkw::parts::imageButton;
+using ltkw::parts::kPanelColour;
+using ltkw::parts::label;
+using ltkw::parts::panel;
+using ltkw::parts::picture;
+using ltkw::parts::tellKey;
 
 // An image button's handlers: the press effect on press and release (and Stop's end), the
 // action on a click.
@@ -132,34 +76,6 @@ void connectButtons(TLog1 *window, std::initializer_list<ButtonHandlers> buttons
             ltkw::connectHandler(b.button, &ltkw::ImageButton::clicked, window, b.click);
     }
 }
-
-// Runs an action from the event loop once a widget has painted for the first time, and so once
-// the window's painting that drew it is done; not after its owner is gone.
-class AfterFirstPaint : public QObject {
-  public:
-    AfterFirstPaint(QWidget *painted, QObject *owner, std::function<void()> action)
-        : QObject(owner), action_(std::move(action)) {
-        painted->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    action_();
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-  private:
-    std::function<void()> action_;
-};
 
 } // namespace
 
@@ -180,7 +96,7 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
     connectActions();
     createCommands();
     ltkw::guarded([this] { FormCreate(); });
-    if (view_ == View::Built)
+    if (view_ == View::NoLogFolder)
         ensureContent(); // no log folder: the content panel shows from the start
     else
         buildContentAfterFirstPaint();
@@ -273,7 +189,7 @@ void TLog1::ensureContent() {
 void TLog1::buildContentAfterFirstPaint() {
     // The list lies in front and paints with the rest of the window; the content is built from
     // the event loop once that painting is done, unless something needed it sooner.
-    new AfterFirstPaint(FileListBox1->viewport(), this, [this] {
+    ltkw::afterFirstPaint(FileListBox1->viewport(), this, [this] {
         ltkw::guarded([this] { ensureContent(); });
         ltkw::trash::clearInterruptedJobs();
     });

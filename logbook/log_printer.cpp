@@ -3,6 +3,7 @@
 #include "core/printlayout.h"
 #include "logbook/job_heap.h"
 #include "platform/error_report.h"
+#include "platform/late_library.h"
 #include "platform/logging.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -15,12 +16,10 @@
 #include <QTextLayout>
 
 #include <cups/cups.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <optional>
 
 namespace ltkw {
 namespace {
@@ -34,21 +33,11 @@ struct Cups {
     decltype(&cupsFreeDests) freeDests;
 };
 const Cups *cups() {
-    static const std::optional<Cups> loaded = []() -> std::optional<Cups> {
-        void *library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return std::nullopt;
-        const auto resolve = [library]<typename F>(F &function, const char *name) {
-            function = reinterpret_cast<F>(::dlsym(library, name));
-            return function != nullptr;
-        };
-        Cups c{};
-        if (!resolve(c.getNamedDest, "cupsGetNamedDest") ||
-            !resolve(c.getOption, "cupsGetOption") || !resolve(c.freeDests, "cupsFreeDests"))
-            return std::nullopt;
-        return c;
-    }();
-    return loaded ? &*loaded : nullptr;
+    return LateLibrary::once<Cups>("libcups.so.2", 0, [](LateLibrary &library, Cups &c) {
+        library.resolve(c.getNamedDest, "cupsGetNamedDest");
+        library.resolve(c.getOption, "cupsGetOption");
+        library.resolve(c.freeDests, "cupsFreeDests");
+    });
 }
 
 // Asks the scheduler about the queue now. Qt's CUPS engine spools the job into a file and hands

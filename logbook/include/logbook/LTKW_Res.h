@@ -69,10 +69,10 @@ class TLog1 : public QWidget {
   private:
     // Which panel lies in front, and so which commands a user can reach.
     enum class View {
-        Built,   // the window as built: the content panel over the list, with no way back; it
-                 // stays so where there is no log folder
-        List,    // the list view
-        Content, // a log opened from the list, with the way back
+        NoLogFolder, // the window as built, where there is no log folder to list: the content
+                     // panel over the list, with no way back
+        List,        // the list view
+        Content,     // a log opened from the list, with the way back
     };
 
     void createScrolledClient();
@@ -119,7 +119,7 @@ class TLog1 : public QWidget {
     QString lastSavedPath_;             // the full path chosen at the last save, if any
 
     ltkw::FindBar *findBar_ = nullptr;
-    View view_ = View::Built;
+    View view_ = View::NoLogFolder;
     // The commands; the first five stand for the image buttons (back has no key of its own:
     // Escape goes back).
     QAction *saveAgain_ = nullptr;
