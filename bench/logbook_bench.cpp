@@ -14,6 +14,7 @@
 #include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
 #include "logbook/find_bar.h"
+#include "logbook/job.h"
 #include "logbook/log_files.h"
 #include "logbook/log_watch.h"
 #include "platform/application.h"
@@ -429,6 +430,12 @@ int main(int argc, char **argv) {
     if (what == QLatin1String("print")) {
         const Measured measured;
         QMetaObject::invokeMethod(&window, "afdrukkenClick");
+        // The print runs as a job of the window, page by page from the event loop, to its end.
+        if (ltkw::Job *job = window.job()) {
+            QEventLoop untilEnded;
+            QObject::connect(job, &ltkw::Job::ended, &untilEnded, &QEventLoop::quit);
+            untilEnded.exec();
+        }
         measured.report("print");
         return 0;
     }

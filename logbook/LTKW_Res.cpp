@@ -12,6 +12,7 @@
 #include "logbook/Frame3ds.h"
 #include "logbook/file_list_box.h"
 #include "logbook/find_bar.h"
+#include "logbook/job.h"
 #include "logbook/log_files.h"
 #include "logbook/log_watch.h"
 #include "logbook/memo.h"
@@ -30,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -103,7 +105,14 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
     FileListBox1->setFocus();
 }
 
-TLog1::~TLog1() = default;
+TLog1::~TLog1() {
+    // A job at work is stopped (or finished) and waited for while all it uses is still here; its
+    // end then reaches no one.
+    if (job_ != nullptr) {
+        job_->disconnect(this);
+        delete job_;
+    }
+}
 
 void TLog1::createScrolledClient() {
     // The controls lie on a client that the window scrolls when it is smaller than a panel.
@@ -295,12 +304,17 @@ void TLog1::updateCommands() {
     // A command is there while a user could reach it with the mouse: the actions on the log and
     // finding while the content panel lies in front, back while it shows, stop always. Escape
     // closes what lies on top: the find bar wherever it was left open, else the log.
-    const bool contentInFront = view_ != View::List;
+    // While a long command is at work the window is busy: nothing else runs, and no key edits
+    // the log it acts on; Stop (and closing the window) stops the command first.
+    const bool contentInFront = view_ != View::List && !busy();
     for (QAction *onContent : {saveAgain_, delete_, print_, find_, findNext_, findPrevious_})
         onContent->setEnabled(contentInFront);
-    back_->setEnabled(view_ == View::Content);
+    back_->setEnabled(view_ == View::Content && !busy());
     stop_->setEnabled(true);
-    escape_->setEnabled(findOpen() || back_->isEnabled());
+    escape_->setEnabled(!busy() && (findOpen() || back_->isEnabled()));
+    Panel1->setEnabled(!busy());
+    if (Memo1 != nullptr)
+        Memo1->setReadOnly(busy());
 }
 
 bool TLog1::findOpen() const { return findBar_ != nullptr && findBar_->isOpen(); }
@@ -399,7 +413,7 @@ void TLog1::setSliceBytes(std::size_t bytes) {
 
 void TLog1::FileListBox1Click() {
     const QByteArray path = FileListBox1->selectedPath();
-    if (path.isEmpty())
+    if (path.isEmpty() || busy())
         return;
     ensureContent();
     shownLog_->open(path);
@@ -422,7 +436,22 @@ void TLog1::StopMouseDown() { Stop->pressIn(); }
 
 void TLog1::StopMouseUp() {
     Stop->pressOut();
+    if (busy()) { // the command at work is stopped, and the program ends once it has
+        quitAfterJob_ = true;
+        job_->cancel();
+        return;
+    }
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TLog1::closeEvent(QCloseEvent *event) {
+    if (busy()) { // the command at work is stopped first: the window closes once it has
+        closeAfterJob_ = true;
+        job_->cancel();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TLog1::TerugMouseDown() { Terug->pressIn(); }

@@ -59,37 +59,56 @@ void TLog1::opnieuw_opslaanClick() {
     file.commit();
 }
 
-void TLog1::verwijderenClick() {
-    if (!Memo1->holdsText())
-        return;
+bool TLog1::askToDelete(const QString &question) {
     // Each question: a warning, "Nee" unless the user says otherwise, for the whole program.
-    const auto yes = [this](const QString &question) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Verwijderen van gegevens"), question,
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setDefaultButton(QMessageBox::No);
-        box.setWindowModality(Qt::ApplicationModal);
-        return ltkw::runDialog(box) == QMessageBox::Yes;
-    };
-    if (!yes(QStringLiteral("Weet u zeker dat u deze logboekgegevens van wilt verwijderen?")))
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Verwijderen van gegevens"), question,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    return ltkw::runDialog(box) == QMessageBox::Yes;
+}
+
+void TLog1::runJob(ltkw::Job *job, std::function<void()> finished) {
+    job_ = job;
+    connect(job, &ltkw::Job::ended, this, [this, job, finished = std::move(finished)] {
+        job_ = nullptr;
+        job->deleteLater();
+        updateCommands();
+        if (quitAfterJob_) {
+            QCoreApplication::quit();
+            return;
+        }
+        if (closeAfterJob_) {
+            close();
+            return;
+        }
+        ltkw::guarded(finished);
+    });
+    updateCommands();
+}
+
+void TLog1::verwijderenClick() {
+    if (!Memo1->holdsText() || busy())
+        return;
+    if (!askToDelete(
+            QStringLiteral("Weet u zeker dat u deze logboekgegevens van wilt verwijderen?")))
         return;
     // Off the window's thread: a large log copied into the home trash takes seconds. Meanwhile
-    // no command runs, on this log or another.
-    for (QAction *command :
-         {saveAgain_, delete_, print_, back_, stop_, find_, findNext_, findPrevious_, escape_})
-        command->setEnabled(false);
+    // the window is busy: no command runs, on this log or another.
     const QByteArray path = shownLog_->path();
-    ltkw::TrashOutcome trashed;
-    try {
-        trashed = ltkw::TrashJob::run(
-            [&](const ltkw::trash::CopyProgress &progress) {
-                return ltkw::trashLog(path, progress);
-            },
-            this);
-    } catch (...) {
-        updateCommands();
-        throw;
-    }
-    updateCommands();
+    const TrashWork work =
+        trashWork_ ? trashWork_
+                   : [](const QByteArray &log, const ltkw::trash::CopyProgress &progress) {
+                         return ltkw::trashLog(log, progress);
+                     };
+    auto *job = new ltkw::TrashJob(
+        [work, path](const ltkw::trash::CopyProgress &progress) { return work(path, progress); },
+        this);
+    runJob(job, [this, job, path] { trashEnded(path, job->outcome()); });
+    job->start();
+}
+
+void TLog1::trashEnded(const QByteArray &path, const ltkw::TrashOutcome &trashed) {
     if (trashed.kind == ltkw::TrashOutcome::Kind::Cancelled) {
         if (!trashed.reason.isEmpty())
             throw ltkw::LtkwError(trashed.reason);
@@ -97,7 +116,7 @@ void TLog1::verwijderenClick() {
     }
     if (trashed.kind == ltkw::TrashOutcome::Kind::NoTrash) {
         // Deleted for good only when the user, told that no trash can take it, says so again.
-        if (!yes(ltkw::deleteForGoodQuestion(trashed.reason)))
+        if (!askToDelete(ltkw::deleteForGoodQuestion(trashed.reason)))
             return;
         ltkw::deleteLog(path);
     }
@@ -107,7 +126,7 @@ void TLog1::verwijderenClick() {
 }
 
 void TLog1::afdrukkenClick() {
-    if (!Memo1->holdsText())
+    if (!Memo1->holdsText() || busy())
         return;
     // The lines as they are now: nothing done while the job spools changes what prints.
     const QStringList lines = ltkw::memoLines(*Memo1);
@@ -115,5 +134,7 @@ void TLog1::afdrukkenClick() {
         QString::fromUtf8(ltkw::print::kHeaderPrefix.data(),
                           static_cast<qsizetype>(ltkw::print::kHeaderPrefix.size())) +
         ltkw::displayPath(shownLog_->path());
-    printer_.print(font().family(), header, lines, [] { QCoreApplication::processEvents(); });
+    auto *job = new ltkw::PrintJob(printer_, font().family(), header, lines, this);
+    runJob(job, [] {});
+    job->start();
 }

@@ -151,8 +151,7 @@ LogPrinter::LogPrinter() = default;
 
 LogPrinter::~LogPrinter() = default; // QPrinter is complete here
 
-void LogPrinter::print(const QString &fontFamily, const QString &header, const QStringList &lines,
-                       const std::function<void()> &betweenPages) {
+QPrinter &LogPrinter::prepare() {
     if (busy_)
         throw LtkwError(QStringLiteral("Printing in progress"));
     if (printer_ == nullptr) {
@@ -168,43 +167,79 @@ void LogPrinter::print(const QString &fontFamily, const QString &header, const Q
     printer_->setResolution(print::kDotsPerInch);
     printer_->setFullPage(false);
     printer_->setDocName(QString());
+    return *printer_;
+}
 
-    busy_ = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{busy_};
-
-    const JobHeap heap; // the engine's page buffers stay in the heap from one page to the next
-    QPainter painter;
-    if (!painter.begin(printer_.get()))
+PrintJob::PrintJob(LogPrinter &printer, const QString &fontFamily, const QString &header,
+                   QStringList lines, QObject *parent)
+    : Job(parent), printer_(printer), lines_(std::move(lines)) {
+    QPrinter &device = printer_.prepare();
+    heap_ = std::make_unique<JobHeap>();
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(&device))
         throw LtkwError(QStringLiteral("Printer selected is not valid"));
+    printer_.busy_ = true;
     QFont font(fontFamily);
     font.setPointSize(10);
     // Log lines are plain text: no ligatures or kerning to shape, which halves the painting.
     font.setStyleStrategy(QFont::PreferNoShaping);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    const QFontMetrics metrics(font, printer_.get());
+    painter_->setFont(font);
+    painter_->setPen(Qt::black);
     // Positions name the top of the text; Qt draws from the baseline.
-    const int ascent = metrics.ascent();
-
+    ascent_ = QFontMetrics(font, &device).ascent();
     const auto headerAt = print::headerPlacement();
-    painter.drawText(headerAt.x, headerAt.y + ascent, header);
-    const auto pages = print::paginate(static_cast<std::size_t>(lines.size()));
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        if (p > 0) {
-            if (betweenPages)
-                betweenPages();
-            printer_->newPage();
-        }
-        for (std::size_t i = 0; i < pages[p].lineCount; ++i) {
-            const std::size_t index = pages[p].firstLine + i;
+    painter_->drawText(headerAt.x, headerAt.y + ascent_, header);
+    pages_ = print::paginate(static_cast<std::size_t>(lines_.size()));
+}
+
+PrintJob::~PrintJob() {
+    // A print is never handed on half: one that is still running is finished first.
+    if (painter_ != nullptr && painter_->isActive()) {
+        pagesPerSlice_ = pages_.size();
+        printSlice();
+    }
+    printer_.busy_ = false;
+}
+
+void PrintJob::start() {
+    QMetaObject::invokeMethod(this, &PrintJob::printSlice, Qt::QueuedConnection);
+}
+
+void PrintJob::cancel() {
+    // Qt's CUPS engine cannot abort a job (QPrinter::abort does nothing there), and half a log
+    // on paper is worse than all of it: the rest is printed at once, and the job ends.
+    pagesPerSlice_ = pages_.size();
+}
+
+void PrintJob::printSlice() {
+    if (!painter_->isActive())
+        return; // finished already
+    QPrinter &device = *printer_.printer_;
+    for (std::size_t n = 0; n < pagesPerSlice_ && next_ < pages_.size(); ++n, ++next_) {
+        if (next_ > 0)
+            device.newPage();
+        const print::PageSpan &page = pages_[next_];
+        for (std::size_t i = 0; i < page.lineCount; ++i) {
+            const std::size_t index = page.firstLine + i;
             const auto at = print::linePlacement(index);
-            painter.drawText(at.x, at.y + ascent, lines[static_cast<qsizetype>(index)]);
+            painter_->drawText(at.x, at.y + ascent_, lines_[static_cast<qsizetype>(index)]);
         }
     }
-    painter.end();
+    emit progressed(next_, pages_.size());
+    if (next_ < pages_.size()) {
+        QMetaObject::invokeMethod(this, &PrintJob::printSlice, Qt::QueuedConnection);
+        return;
+    }
+    painter_->end(); // hands the job to the spooler
+    finish();
+}
+
+void PrintJob::finish() {
+    if (hasEnded())
+        return;
+    heap_.reset();
+    printer_.busy_ = false;
+    end();
 }
 
 } // namespace ltkw

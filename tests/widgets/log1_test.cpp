@@ -460,6 +460,7 @@ TEST(LogWindow, ANameInWindows1252ShowsDecodedAndItsBytesStayTheName) {
     DialogAnswers answers;
     answers.boxAnswer = QMessageBox::Yes;
     QTest::mouseClick(button(w, "verwijderen"), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.busy(); }, 60000)); // the deletion's job
     EXPECT_NE(::access((folder + "caf\xe9.log").constData(), F_OK), 0);
     EXPECT_EQ(listed(w),
               (QStringList{QStringLiteral("na\u00efef.log"), QStringLiteral("th\u00e9.log")}));

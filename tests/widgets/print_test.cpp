@@ -2,6 +2,7 @@
 
 #include "logbook/LTKW_Res.h"
 #include "logbook/file_list_box.h"
+#include "logbook/log_printer.h"
 #include "platform/image_button.h"
 #include "viewer.h"
 
@@ -62,20 +63,44 @@ struct PrintingViewer : testing::Test {
         ltkw::test::showViewer(*w);
         ltkw::test::clickRow(*ltkw::test::fileList(*w), 0);
     }
-    void print() {
+    // Clicks the print button; with `toEnd`, waits until the print has ended.
+    void print(bool toEnd = true) {
         QTest::mouseClick(ltkw::test::button(*w, "afdrukken"), Qt::LeftButton, {}, QPoint(5, 5));
+        if (toEnd) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w->busy(); }, 60000));
+        }
+    }
+    // Clicks print and keeps the print going one page a turn of the event loop.
+    ltkw::PrintJob *printSlowly() {
+        print(false);
+        auto *job = qobject_cast<ltkw::PrintJob *>(w->job());
+        if (job != nullptr)
+            job->setPagesPerSlice(1);
+        return job;
     }
 };
 
-TEST_F(PrintingViewer, ASecondPrintWhileOneRunsIsRefusedAndTheFirstCompletes) {
+// While a print runs the window is busy: a second click on print, or a key, starts nothing, and
+// the first print completes. Closing the window finishes the print first, whole, then closes.
+TEST_F(PrintingViewer, WhileAPrintRunsNothingElseStartsAndClosingStopsIt) {
     DialogAnswers answers;
     const int before = jobsSpooled();
-    // The click arrives while the first job is between pages.
-    QTimer::singleShot(0, [&] { print(); });
-    print();
-    EXPECT_EQ(answers.errorTexts(), QStringList{"Printing in progress."});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return jobsSpooled() == before + 1; }, 10000));
-    EXPECT_EQ(ltkw::test::button(*w, "afdrukken")->pos(), QPoint(370, 413)); // both presses undone
+    ASSERT_NE(printSlowly(), nullptr);
+    print(false);
+    QTest::keyClick(ltkw::test::memo(*w), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(answers.fileDialogs, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->busy(); }, 60000));
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
+    EXPECT_TRUE(waitForJobs(before + 1));
+    EXPECT_EQ(ltkw::test::button(*w, "afdrukken")->pos(), QPoint(370, 413)); // presses undone
+
+    ASSERT_NE(printSlowly(), nullptr);
+    w->close();
+    EXPECT_TRUE(w->isVisible()); // until the print has ended
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 60000));
+    EXPECT_FALSE(w->busy());
+    EXPECT_TRUE(waitForJobs(before + 2)); // the whole log, one job
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
 }
 
 TEST_F(PrintingViewer, OnePrinterForTheRunAt600DotsPerInch) {

@@ -107,6 +107,10 @@ void asUser(uid_t uid, const std::function<void()> &deletion) {
 void answerYesAndDelete(QWidget &deleteButton, DialogAnswers &answers) {
     answers.boxAnswer = QMessageBox::Yes;
     QTest::mouseClick(&deleteButton, Qt::LeftButton, {}, QPoint(5, 5));
+    // The deletion runs as a job of the window: until it ends, the window is busy.
+    auto *window = qobject_cast<TLog1 *>(deleteButton.window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->busy(); }, 60000));
     ASSERT_FALSE(answers.boxes.empty());
     EXPECT_EQ(answers.boxes.front().icon, QMessageBox::Warning); // the question
 }
@@ -590,6 +594,7 @@ TEST_F(Trash, WhereTheHomeTrashHasNoRoomItAsksAgainBeforeDeletingForGood) {
         answers.boxAnswer = answers.boxes.empty() ? QMessageBox::Yes : QMessageBox::No;
     };
     QTest::mouseClick(ltkw::test::button(*v.w, "verwijderen"), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.w->busy(); }, 60000)); // the deletion's job
     ASSERT_EQ(answers.boxes.size(), 2u);
     const auto &again = answers.boxes[1];
     EXPECT_EQ(again.title, QStringLiteral("Verwijderen van gegevens"));
@@ -611,6 +616,7 @@ TEST_F(Trash, WhereTheHomeTrashHasNoRoomItAsksAgainBeforeDeletingForGood) {
     answers.onDialog = {};
     answers.boxAnswer = QMessageBox::Yes;
     QTest::mouseClick(ltkw::test::button(*v.w, "verwijderen"), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.w->busy(); }, 60000)); // the deletion's job
     EXPECT_EQ(answers.boxes.size(), 2u);
     EXPECT_TRUE(answers.errorTexts().isEmpty());
     EXPECT_FALSE(QFile::exists(v.log("groot.log")));
@@ -998,6 +1004,12 @@ TEST_F(Trash, ALogWrittenWhileItIsCopiedIsKeptAndTheGameIsNamed) {
     EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
 }
 
+// Runs `job` until it ends, the event loop turning meanwhile (a minute at most).
+bool runToEnd(ltkw::TrashJob &job) {
+    job.start();
+    return QTest::qWaitFor([&] { return job.hasEnded(); }, 60000);
+}
+
 // While the work runs on its own thread the window answers; past half a second a progress
 // dialog shows how far the copy has come, and its Cancel reaches the work.
 TEST(TrashJob, ShowsProgressAndItsCancelReachesTheWork) {
@@ -1022,7 +1034,7 @@ TEST(TrashJob, ShowsProgressAndItsCancelReachesTheWork) {
     });
     look.start(20);
     std::atomic<bool> stopped = false;
-    const ltkw::TrashOutcome outcome = ltkw::TrashJob::run(
+    ltkw::TrashJob job(
         [&](const ltkw::trash::CopyProgress &progress) {
             // Half the copy done, then waiting for Cancel (for a minute at most).
             for (int i = 0; i < 6000; ++i) {
@@ -1035,8 +1047,9 @@ TEST(TrashJob, ShowsProgressAndItsCancelReachesTheWork) {
             return ltkw::TrashOutcome{};
         },
         &window);
+    ASSERT_TRUE(runToEnd(job));
     EXPECT_TRUE(stopped);
-    EXPECT_EQ(outcome.kind, ltkw::TrashOutcome::Kind::Cancelled);
+    EXPECT_EQ(job.outcome().kind, ltkw::TrashOutcome::Kind::Cancelled);
     EXPECT_EQ(shownAt, 500);
     EXPECT_GT(ticks, 0);
 }
@@ -1044,41 +1057,130 @@ TEST(TrashJob, ShowsProgressAndItsCancelReachesTheWork) {
 // What the work throws comes back to the window's thread, to be reported there.
 TEST(TrashJob, RethrowsWhatTheWorkThrew) {
     QWidget window;
-    EXPECT_THROW((void)ltkw::TrashJob::run(
-                     [](const ltkw::trash::CopyProgress &) -> ltkw::TrashOutcome {
-                         throw ltkw::LtkwError(QStringLiteral("Cannot delete file x (reason)"));
-                     },
-                     &window),
-                 ltkw::LtkwError);
+    ltkw::TrashJob job(
+        [](const ltkw::trash::CopyProgress &) -> ltkw::TrashOutcome {
+            throw ltkw::LtkwError(QStringLiteral("Cannot delete file x (reason)"));
+        },
+        &window);
+    ASSERT_TRUE(runToEnd(job));
+    EXPECT_THROW((void)job.outcome(), ltkw::LtkwError);
 }
 
-// Until the work ends, also before its progress shows, the window takes no input: a click in
-// the list opened another log under the deletion, and a key edited the log being deleted.
-TEST(TrashJob, TheWindowTakesNoInputWhileTheWorkRuns) {
-    const Viewer v(Logs{{"a.log", "een"}, {"b.log", "twee"}});
-    v.open(0);
-    ASSERT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een"));
-    std::atomic<bool> tried = false;
-    QTimer::singleShot(0, [&] {
-        v.open(1);
-        QTest::keyClick(memo(*v.w), Qt::Key_X);
-        v.w->close();
-        tried = true;
-    });
-    (void)ltkw::TrashJob::run(
-        [&](const ltkw::trash::CopyProgress &) {
-            for (int i = 0; i < 6000 && !tried; ++i) // a minute at most
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return ltkw::TrashOutcome{ltkw::TrashOutcome::Kind::Cancelled, {}};
-        },
-        v.w.get());
-    EXPECT_TRUE(tried);
-    EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een"));
-    EXPECT_EQ(v.w->currentLogPath(), v.w->logFolder() + "/a.log");
-    EXPECT_TRUE(v.w->isVisible());
-    // Afterwards it takes input again.
-    v.open(1);
-    EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("twee"));
+// A deletion held half way, as a copy of a large log is: it runs until the test lets it end, or
+// until it is told to stop.
+struct HeldDeletion {
+    std::atomic<bool> started = false;
+    std::atomic<bool> release = false;
+    std::atomic<bool> stopped = false;
+    std::atomic<bool> returned = false;
+
+    TLog1::TrashWork work() {
+        return [this](const QByteArray &path, const ltkw::trash::CopyProgress &progress) {
+            started = true;
+            ltkw::TrashOutcome outcome{ltkw::TrashOutcome::Kind::Cancelled, {}};
+            for (int i = 0; i < 60000 && !release && progress(1, 2); ++i) // a minute at most
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!progress(1, 2)) {
+                stopped = true;
+                returned = true;
+                return outcome;
+            }
+            outcome = ltkw::trashLog(path, progress);
+            returned = true;
+            return outcome;
+        };
+    }
+};
+
+// While a deletion runs the window is busy: what the user does meanwhile does nothing to the log
+// being deleted nor starts anything else; Stop and closing the window stop the deletion (the log
+// stays) and then do what they do. Before, the deletion ran in a nested event loop behind an
+// input filter on the whole application.
+TEST(TrashJob, WhatTheUserDoesWhileADeletionRuns) {
+    const struct {
+        const char *what;
+        std::function<void(const Viewer &)> act;
+        bool deleted;   // the deletion ran to its end
+        bool stillOpen; // the window is still there afterwards
+    } cases[] = {
+        {"clicks another log", [](const Viewer &v) { v.open(1); }, true, true},
+        {"types in the memo", [](const Viewer &v) { QTest::keyClick(memo(*v.w), Qt::Key_X); }, true,
+         true},
+        {"presses Ctrl+P",
+         [](const Viewer &v) { QTest::keyClick(memo(*v.w), Qt::Key_P, Qt::ControlModifier); }, true,
+         true},
+        {"presses Ctrl+S",
+         [](const Viewer &v) { QTest::keyClick(memo(*v.w), Qt::Key_S, Qt::ControlModifier); }, true,
+         true},
+        {"clicks Terug",
+         [](const Viewer &v) {
+             QTest::mouseClick(ltkw::test::button(*v.w, "Terug"), Qt::LeftButton, {}, {5, 5});
+         },
+         true, true},
+        {"presses Escape", [](const Viewer &v) { QTest::keyClick(memo(*v.w), Qt::Key_Escape); },
+         true, true},
+        {"closes the window", [](const Viewer &v) { v.w->close(); }, false, false},
+        {"clicks Stop",
+         [](const Viewer &v) {
+             QTest::mouseClick(ltkw::test::button(*v.w, "Stop"), Qt::LeftButton, {}, {5, 5});
+         },
+         false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Viewer v(Logs{{"a.log", "een"}, {"b.log", "twee"}});
+        DialogAnswers answers;
+        answers.boxAnswer = QMessageBox::Yes;
+        HeldDeletion held;
+        v.w->setTrashWork(held.work());
+        v.open(0);
+        ASSERT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een"));
+        QTest::mouseClick(ltkw::test::button(*v.w, "verwijderen"), Qt::LeftButton, {}, {5, 5});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.started.load(); }));
+        ASSERT_TRUE(v.w->busy());
+        c.act(v);
+        EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("een")); // the log being deleted
+        EXPECT_EQ(v.w->currentLogPath(), v.w->logFolder() + "/a.log");
+        EXPECT_TRUE(v.w->busy());
+        held.release = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !v.w->busy(); }, 60000));
+        EXPECT_EQ(!QFile::exists(v.wd.file("Logboek/a.log")), c.deleted);
+        EXPECT_EQ(held.stopped.load(), !c.deleted);
+        EXPECT_EQ(v.w->isVisible(), c.stillOpen);
+        EXPECT_TRUE(QFile::exists(v.wd.file("Logboek/b.log")));
+        EXPECT_EQ(answers.errorTexts(), QStringList{});
+        // One question, the deletion's own: nothing else was started meanwhile.
+        EXPECT_EQ(answers.boxes.size(), std::size_t{1});
+        if (c.deleted && c.stillOpen) {
+            EXPECT_EQ(memo(*v.w)->toPlainText(), QString());
+            // Afterwards it takes input again.
+            v.open(0);
+            EXPECT_EQ(memo(*v.w)->toPlainText(), QStringLiteral("twee"));
+            EXPECT_FALSE(memo(*v.w)->isReadOnly());
+        }
+    }
+}
+
+// A window that goes while its deletion runs stops the work and waits for it: nothing of the job
+// reaches the window afterwards (AddressSanitizer watches for that).
+TEST(TrashJob, AJobWhoseWindowIsGoneTouchesNothing) {
+    auto v = std::make_unique<Viewer>(Logs{{"a.log", "een"}});
+    DialogAnswers answers;
+    answers.boxAnswer = QMessageBox::Yes;
+    HeldDeletion held;
+    v->w->setTrashWork(held.work());
+    v->open(0);
+    QTest::mouseClick(ltkw::test::button(*v->w, "verwijderen"), Qt::LeftButton, {}, {5, 5});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.started.load(); }));
+    const QString log = v->wd.file("Logboek/a.log");
+    const std::string before = readAll(log);
+    v->w.reset(); // while the work runs
+    EXPECT_TRUE(held.returned);
+    EXPECT_TRUE(held.stopped);
+    // What the work handed on before it stopped went with the job.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readAll(log), before);
 }
 
 } // namespace

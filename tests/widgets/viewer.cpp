@@ -25,6 +25,13 @@ ShownViewer::ShownViewer(const Logs &logs, QSize size) {
 
 void ShownViewer::click(const char *buttonName) const {
     QTest::mouseClick(button(*w, buttonName), Qt::LeftButton, {}, QPoint(5, 5));
+    // A deletion or a print runs as a job of the window: its outcome is there once it ends.
+    if (!waitUntilIdle())
+        ADD_FAILURE() << "what " << buttonName << " started did not end";
+}
+
+bool ShownViewer::waitUntilIdle() const {
+    return QTest::qWaitFor([this] { return !w->busy(); }, 60000);
 }
 
 } // namespace ltkw::test

@@ -64,8 +64,10 @@ struct ShownViewer {
     explicit ShownViewer(const Logs &logs, QSize size = {1000, 800});
     // Opens the log in `row` with a left click, as a user does.
     void open(int row) const { clickRow(*fileList(*w), row); }
-    // A left click on one of the image buttons.
+    // A left click on one of the image buttons, and the wait until what it started has ended.
     void click(const char *buttonName) const;
+    // Waits until the command a click started (a deletion, a print) has ended.
+    [[nodiscard]] bool waitUntilIdle() const;
     [[nodiscard]] QStringList listed() const { return listedNames(*fileList(*w)); }
 };
 

@@ -2,9 +2,12 @@
 
 #include "logbook/log_printer.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
 class QAction;
 class QFileDialog;
@@ -15,12 +18,14 @@ class TFrame;
 
 namespace ltkw {
 class FindBar;
+class Job;
 class ImageButton;
 class LogWatch;
 class Memo;
 class Picture;
 class ScrolledClient;
 class ShownLog;
+struct TrashOutcome;
 } // namespace ltkw
 
 // The log book window: a list view of the log folder's logs and a content view of one log,
@@ -41,6 +46,14 @@ class TLog1 : public QWidget {
     // Logs are read in slices of this many bytes (tests make them small to meet every edge).
     void setSliceBytes(std::size_t bytes);
     [[nodiscard]] ltkw::LogPrinter &logPrinter() { return printer_; }
+    // Whether a long command (a deletion, a print) is at work: its job ends it.
+    [[nodiscard]] bool busy() const { return job_ != nullptr; }
+    // The job at work, if any.
+    [[nodiscard]] ltkw::Job *job() const { return job_; }
+    // How a deletion moves a log into the trash (ltkw::trashLog; tests hold it half way).
+    using TrashWork = std::function<ltkw::TrashOutcome(
+        const QByteArray &path, const std::function<bool(std::uint64_t, std::uint64_t)> &)>;
+    void setTrashWork(TrashWork work) { trashWork_ = std::move(work); }
 
   private slots:
     // The window's handlers; the controls' signals run them under the standard error report.
@@ -63,6 +76,7 @@ class TLog1 : public QWidget {
     void afdrukkenClick();
 
   protected:
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -91,6 +105,11 @@ class TLog1 : public QWidget {
     void followScreen();
     void nameMemo();
     QFileDialog &saveDialog();
+    [[nodiscard]] bool askToDelete(const QString &question);
+    // Runs `job`, the window busy until it ends; then `finished` runs under the error report,
+    // unless the user closed the window or pressed Stop meanwhile: then the window does that.
+    void runJob(ltkw::Job *job, std::function<void()> finished);
+    void trashEnded(const QByteArray &path, const ltkw::TrashOutcome &trashed);
     void showListView();
     void showContentView();
 
@@ -137,6 +156,10 @@ class TLog1 : public QWidget {
     QWidget *client_;
     QByteArray logFolder_;
     ltkw::LogPrinter printer_;
+    QPointer<ltkw::Job> job_; // the long command at work
+    TrashWork trashWork_;
+    bool closeAfterJob_ = false;
+    bool quitAfterJob_ = false;
     bool screenFollowed_ = false;
     QMetaObject::Connection screenGeometry_;
 };
