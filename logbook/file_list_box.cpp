@@ -148,7 +148,7 @@ void TFileListBox::setDirectory(const QByteArray &folder) {
     // Pointed at the folder even when it cannot be read now: a later re-read names it.
     directory_ = folder;
     if (::chdir(folder.constData()) != 0)
-        throw ltkw::folderError(QStringLiteral("enter"), folder, errno);
+        throw ltkw::folderError(ltkw::Failure::Doing::EnteringFolder, folder, errno);
     auto entries = ltkw::listLogs(folder);
     // Watched anew each time: a folder made again under the same name is another folder.
     if (watch_ != nullptr)

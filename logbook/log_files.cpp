@@ -2,6 +2,7 @@
 
 #include "core/filename.h"
 #include "core/sharedfolder.h"
+#include "logbook/failure_text.h"
 #include "logbook/trash.h"
 #include "platform/error_report.h"
 #include "platform/logging.h"
@@ -17,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,18 +26,6 @@
 
 namespace ltkw {
 namespace {
-
-// The system's words for an errno. strerror_r, not strerror: a deletion's worker thread says why
-// a log cannot go too.
-QString errnoText(int error) {
-    std::array<char, 256> buffer{};
-    return QString::fromLocal8Bit(::strerror_r(error, buffer.data(), buffer.size()));
-}
-
-// "text (reason)": the viewer's own message with the system's reason where one is known.
-QString withReason(const QString &text, const QString &reason) {
-    return reason.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, reason);
-}
 
 bool hasLogExtension(const char *name) {
     const std::size_t n = std::strlen(name);
@@ -66,22 +56,21 @@ QString displayPath(const QByteArray &path) {
         fileNameText(std::string_view(path.constData(), static_cast<std::size_t>(path.size()))));
 }
 
-LtkwError folderError(const QString &what, const QByteArray &folder, int error) {
-    return LtkwError(QStringLiteral("I/O error: cannot %1 the folder %2 (%3)")
-                         .arg(what, displayPath(folder), errnoText(error)));
+LtkwError folderError(Failure::Doing doing, const QByteArray &folder, int error) {
+    return LtkwError(failureText(Failure{doing, error, {}, folder.toStdString(), {}}));
 }
 
 void forEachLogName(const QByteArray &folder, const std::function<void(std::string_view)> &found) {
     std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.constData()), &::closedir);
     if (!dir)
-        throw folderError(QStringLiteral("read"), folder, errno);
+        throw folderError(Failure::Doing::ReadingFolder, folder, errno);
     const int dirFd = ::dirfd(dir.get());
     for (;;) {
         errno = 0; // readdir says "no more" and "failed" alike, but for errno
         const dirent *entry = ::readdir(dir.get());
         if (entry == nullptr) {
             if (errno != 0)
-                throw folderError(QStringLiteral("read"), folder, errno);
+                throw folderError(Failure::Doing::ReadingFolder, folder, errno);
             break;
         }
         const char *name = entry->d_name;
@@ -113,35 +102,13 @@ bool listedBefore(const LogEntry &a, const LogEntry &b) {
     return byName != 0 ? byName < 0 : a.name < b.name;
 }
 
-QString foreignLinkReason() {
-    return QStringLiteral("a link that another user made in a shared folder is not followed");
-}
-
 namespace {
 
-// Another user's file or link in a sticky folder, which this user may not replace.
-QString othersName() {
-    return QStringLiteral("another user's file or link has this name in a shared folder");
-}
-
-// The characters that FAT, exFAT and NTFS disks (sticks, cards) refuse in a name.
-constexpr std::string_view kRefusedOnSticks = "\"*:<>?\\|";
-
-// Why a disk refused a name (an errno): where it holds characters that a stick refuses, those.
-QString nameRefusedReason(const std::string &name, int error) {
-    QString held;
-    for (const char c : kRefusedOnSticks)
-        if (name.find(c) != std::string::npos)
-            held += (held.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1Char(c);
-    // Each driver says it in its own way: FUSE's exFAT that the name is not there.
-    if (held.isEmpty() || (error != EINVAL && error != EPERM && error != EILSEQ && error != ENOENT))
-        return errnoText(error);
-    QString all;
-    for (const char c : kRefusedOnSticks)
-        all += (all.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1Char(c);
-    return QStringLiteral("the name holds %1, which this disk does not allow in a name (none of "
-                          "%2)")
-        .arg(held, all);
+// Whether the disk refused a name for characters that sticks refuse: each driver says it in its
+// own way (FUSE's exFAT that the name is not there).
+bool refusedCharacters(const std::string &name, int error) {
+    return name.find_first_of("\"*:<>?\\|") != std::string::npos &&
+           (error == EINVAL || error == EPERM || error == EILSEQ || error == ENOENT);
 }
 
 // The save's place: its folder (open for writing names in it) and the name there, or why not.
@@ -150,24 +117,26 @@ struct SavePlace {
     std::string name;
     bool exists = false;
     struct stat file {};
-    QString refusal;
+    std::optional<Failure> refusal;
 };
 
 SavePlace placeSave(const QString &path) {
     SavePlace place;
     const QByteArray encoded = QFile::encodeName(path);
+    const auto refuse = [&](int error, Failure::Why why = Failure::Why::System) {
+        place.refusal =
+            Failure{Failure::Doing::CreatingFile, error, why, encoded.toStdString(), {}};
+        return std::move(place);
+    };
     PlacedName placed =
         placeName(std::string_view(encoded.constData(), static_cast<std::size_t>(encoded.size())));
-    if (placed.error != 0) {
-        place.refusal = placed.foreignLink ? foreignLinkReason() : errnoText(placed.error);
-        return place;
-    }
+    if (placed.error != 0)
+        return refuse(placed.error,
+                      placed.foreignLink ? Failure::Why::ForeignLink : Failure::Why::System);
     place.folder = UniqueFd(
         ::openat(placed.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-    if (!place.folder.valid()) {
-        place.refusal = errnoText(errno);
-        return place;
-    }
+    if (!place.folder.valid())
+        return refuse(errno);
     place.name = placed.name;
     const int dir = place.folder.get();
     const uid_t me = ::geteuid();
@@ -175,36 +144,25 @@ SavePlace placeSave(const QString &path) {
         place.exists = true;
         // A link left at the end is one that the rule does not follow: replaced as a link where
         // the folder lets this user, else not touched.
-        if (!stickyLets(placed.folderInfo, place.file.st_uid, me)) {
-            place.refusal = othersName();
-            return place;
-        }
-        if (S_ISDIR(place.file.st_mode)) {
-            place.refusal = errnoText(EISDIR);
-            return place;
-        }
-        if (!S_ISREG(place.file.st_mode) && !S_ISLNK(place.file.st_mode)) {
-            place.refusal = QStringLiteral("Not a regular file");
-            return place;
-        }
+        if (!stickyLets(placed.folderInfo, place.file.st_uid, me))
+            return refuse(EPERM, Failure::Why::OthersName);
+        if (S_ISDIR(place.file.st_mode))
+            return refuse(EISDIR);
+        if (!S_ISREG(place.file.st_mode) && !S_ISLNK(place.file.st_mode))
+            return refuse(0, Failure::Why::NotRegular);
         // A file that may not be written stays as it is, as it would with a plain overwrite.
         if (S_ISREG(place.file.st_mode) &&
-            ::faccessat(dir, place.name.c_str(), W_OK, AT_EACCESS) != 0) {
-            place.refusal = errnoText(errno);
-            return place;
-        }
+            ::faccessat(dir, place.name.c_str(), W_OK, AT_EACCESS) != 0)
+            return refuse(errno);
     } else if (errno != ENOENT) {
-        place.refusal = errnoText(errno);
-        return place;
+        return refuse(errno);
     }
-    if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        place.refusal = errnoText(errno);
-        return place;
-    }
+    if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return refuse(errno);
     // A name the folder cannot hold would fail only at the end, after all was written.
     const long longest = ::fpathconf(dir, _PC_NAME_MAX);
     if (place.name.size() > static_cast<std::size_t>(longest > 0 ? longest : NAME_MAX))
-        place.refusal = errnoText(ENAMETOOLONG);
+        return refuse(ENAMETOOLONG);
     return place;
 }
 
@@ -231,19 +189,18 @@ int createTemporary(int folder, std::string &name) {
 
 SaveTarget saveTarget(const QString &path) {
     const SavePlace place = placeSave(path);
-    return {place.exists && place.refusal.isEmpty(), place.refusal};
+    return {place.exists && !place.refusal, place.refusal};
 }
 
 SafeWriter::SafeWriter(const QString &path) : path_(path) {
-    const QString cannotCreate = QStringLiteral("Cannot create file %1").arg(path);
     SavePlace place = placeSave(path);
-    if (!place.refusal.isEmpty()) {
-        qCDebug(logSave) << "not saved:" << path << place.refusal;
-        throw LtkwError(withReason(cannotCreate, place.refusal));
+    if (place.refusal) {
+        qCDebug(logSave) << "not saved:" << failureText(*place.refusal);
+        raise(*place.refusal);
     }
     fd_ = createTemporary(place.folder.get(), temporary_);
     if (fd_ < 0)
-        throw LtkwError(withReason(cannotCreate, errnoText(errno)));
+        raise({Failure::Doing::CreatingFile, errno, {}, QFile::encodeName(path).toStdString(), {}});
     // The file keeps the permissions it had; a new one gets the user's usual ones.
     if (place.exists && S_ISREG(place.file.st_mode))
         ::fchmod(fd_, place.file.st_mode & 07777);
@@ -260,9 +217,7 @@ SafeWriter::~SafeWriter() {
         ::close(folder_);
 }
 
-void SafeWriter::writeFailed(const QString &reason) {
-    throw LtkwError(withReason(QStringLiteral("Stream write error"), reason));
-}
+void SafeWriter::writeFailed(int error) { raise({Failure::Doing::WritingFile, error, {}, {}, {}}); }
 
 void SafeWriter::write(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -271,7 +226,7 @@ void SafeWriter::write(std::string_view bytes) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            writeFailed(errnoText(errno != 0 ? errno : ENOSPC));
+            writeFailed(errno != 0 ? errno : ENOSPC);
         bytes.remove_prefix(static_cast<std::size_t>(n));
         written_ += n;
     }
@@ -290,10 +245,10 @@ void SafeWriter::commit() {
     // On the disk before it takes the old file's place: a sync that fails (a full or failing
     // disk) keeps the old file.
     if (::fdatasync(fd_) != 0)
-        writeFailed(errnoText(errno));
+        writeFailed(errno);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 && errno != EINTR)
-        writeFailed(errnoText(errno));
+        writeFailed(errno);
     // A rename replaces a link itself, never what it points to; in a sticky folder the kernel
     // refuses to replace another user's name, also one that was put there since it was checked.
     if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
@@ -303,8 +258,13 @@ void SafeWriter::commit() {
         const bool others = (error == EPERM || error == EACCES) && ::fstat(folder_, &folder) == 0 &&
                             ::fstatat(folder_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
                             !stickyLets(folder, there.st_uid, ::geteuid());
-        throw LtkwError(withReason(QStringLiteral("Cannot create file %1").arg(path_),
-                                   others ? othersName() : nameRefusedReason(name_, error)));
+        raise({Failure::Doing::CreatingFile,
+               error,
+               others                            ? Failure::Why::OthersName
+               : refusedCharacters(name_, error) ? Failure::Why::RefusedCharacters
+                                                 : Failure::Why::System,
+               QFile::encodeName(path_).toStdString(),
+               {}});
     }
     qCDebug(logSave) << "saved:" << path_ << "as" << name_.c_str() << "in its folder";
     temporary_.clear();
@@ -316,9 +276,7 @@ void SafeWriter::commit() {
 void deleteLog(const QByteArray &path) {
     if (path.isEmpty() || ::unlink(path.constData()) == 0 || errno == ENOENT)
         return;
-    const int error = errno;
-    throw LtkwError(
-        QStringLiteral("Cannot delete file %1 (%2)").arg(displayPath(path), errnoText(error)));
+    raise({Failure::Doing::DeletingFile, errno, {}, path.toStdString(), {}});
 }
 
 TrashOutcome trashLog(const QByteArray &path, const trash::CopyProgress &progress) {
@@ -330,52 +288,26 @@ TrashOutcome trashLog(const QByteArray &path, const trash::CopyProgress &progres
         deleteLog(path); // gone already, or no file that a trash should take
         return {};
     }
-    const trash::Outcome outcome = trash::moveToTrash(path.constData(), st, progress);
+    trash::Outcome outcome = trash::moveToTrash(path.constData(), st, progress);
     switch (outcome.kind) {
     case trash::Outcome::Kind::Trashed:
         qCDebug(logTrash) << displayPath(path) << "went into" << outcome.into.c_str();
         return {};
     case trash::Outcome::Kind::NoTrash:
-        return {TrashOutcome::Kind::NoTrash, noTrashReason(outcome.error)};
+        return {TrashOutcome::Kind::NoTrash, reasonText(outcome.failure)};
     case trash::Outcome::Kind::Cancelled:
-        if (outcome.left.empty())
-            return {TrashOutcome::Kind::Cancelled, {}};
+        // Where what was copied could not be cleared again, the user is told what is left.
         return {TrashOutcome::Kind::Cancelled,
-                QStringLiteral("Het verwijderen is gestopt en het logboek bewaard, maar wat ervan "
-                               "naar de prullenbak was gekopieerd kon niet worden opgeruimd: %1 "
-                               "(%2)")
-                    .arg(displayPath(QByteArray::fromStdString(outcome.left)),
-                         errnoText(outcome.error))};
+                outcome.failure.path.empty() ? QString() : failureText(outcome.failure)};
     case trash::Outcome::Kind::Refused:
         break;
     }
-    // A log that changed while it was copied: the game is still writing it.
-    const QString reason =
-        outcome.error == EBUSY
-            ? QStringLiteral("the game is still writing it: try again when the game is closed")
-        : outcome.error != 0 ? errnoText(outcome.error)
-                             : QString::fromUtf8(outcome.message.c_str());
-    throw LtkwError(QStringLiteral("Cannot delete file %1 (%2)").arg(displayPath(path), reason));
+    outcome.failure.path = path.toStdString();
+    raise(outcome.failure);
 }
 
 QString noTrashReason(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("geen ruimte op de schijf");
-    case EROFS:
-        return QStringLiteral("de schijf is alleen-lezen");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("geen toestemming om in de prullenbak te schrijven");
-    case ENOTDIR:
-    case EEXIST:
-    case ENOENT:
-    case ELOOP:
-        return QStringLiteral("de prullenbak kan niet worden gemaakt");
-    default:
-        return errnoText(error); // the system's own words
-    }
+    return reasonText({Failure::Doing::FilingInTrash, error, {}, {}, {}});
 }
 
 QString deleteForGoodQuestion(const QString &reason) {

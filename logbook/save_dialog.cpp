@@ -1,5 +1,6 @@
 #include "logbook/save_dialog.h"
 
+#include "logbook/failure_text.h"
 #include "logbook/log_files.h"
 #include "platform/dialogs.h"
 #include "platform/error_report.h"
@@ -29,8 +30,8 @@ void SaveDialog::accept() {
     }
     const QString path = chosen.first();
     const SaveTarget target = saveTarget(path);
-    if (!target.refusal.isEmpty()) {
-        reportError(QStringLiteral("Cannot create file %1 (%2)").arg(path, target.refusal));
+    if (target.refusal) {
+        reportError(failureText(*target.refusal));
         return; // another name can be chosen
     }
     if (target.exists) {

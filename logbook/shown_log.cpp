@@ -1,6 +1,7 @@
 #include "logbook/shown_log.h"
 
 #include "core/logfile.h"
+#include "logbook/failure_text.h"
 #include "logbook/log_files.h"
 #include "logbook/log_watch.h"
 #include "logbook/memo.h"
@@ -27,10 +28,12 @@ void ShownLog::open(const QByteArray &path) {
         qCDebug(logLoad) << "not shown:" << displayPath(path) << e.what();
         if (e.kind() == LogFileError::Kind::TooLarge)
             throw LtkwError(QStringLiteral("Text exceeds memo capacity"));
-        if (e.kind() == LogFileError::Kind::ForeignLink)
-            throw LtkwError(QStringLiteral("Cannot open file %1 (%2)")
-                                .arg(displayPath(path), foreignLinkReason()));
-        throw LtkwError(QStringLiteral("Cannot open file %1").arg(displayPath(path)));
+        raise({Failure::Doing::OpeningLog,
+               0,
+               e.kind() == LogFileError::Kind::ForeignLink ? Failure::Why::ForeignLink
+                                                           : Failure::Why::System,
+               path.toStdString(),
+               {}});
     }
     // Only a log that loaded becomes the shown one: delete and print act on what is shown.
     qCDebug(logLoad) << "shown:" << displayPath(path);

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/file.h>
@@ -194,8 +195,13 @@ class UnfinishedEntry {
     int leftError_ = 0;
 };
 
-Outcome noTrash(int error) { return {Outcome::Kind::NoTrash, error, {}, {}, {}}; }
-Outcome refused(int error) { return {Outcome::Kind::Refused, error, {}, {}, {}}; }
+Outcome noTrash(int error) {
+    return {Outcome::Kind::NoTrash, Failure{Failure::Doing::FilingInTrash, error, {}, {}, {}}, {}};
+}
+Outcome refused(int error, Failure::Why why = Failure::Why::System) {
+    return {Outcome::Kind::Refused, Failure{Failure::Doing::DeletingFile, error, why, {}, {}}, {}};
+}
+Outcome cancelled() { return {Outcome::Kind::Cancelled, Failure{}, {}}; }
 
 // The errno of a write that failed, also where it wrote nothing and said none.
 int writeError() { return errno != 0 ? errno : ENOSPC; }
@@ -219,12 +225,16 @@ std::uint64_t allocated(const struct stat &st) {
                                    static_cast<std::uint64_t>(st.st_size));
 }
 
+// How a copy into the trash ended: whole, stopped by `progress`, or failed, reading the log (the
+// log may not be taken: deleting it fails) or writing the copy (the trash cannot take it).
+struct Copied {
+    bool stopped = false;
+    std::optional<Outcome> failed;
+};
+
 // Copies the first `size` bytes of `from` to `to` at the same offsets, the holes left holes
-// (a crashed game can leave a log of gigabytes that holds a few lines). Returns 0, or the
-// errno of the failure with `readFailed` telling which side failed; -1 where `progress`
-// stopped it.
-int copyData(int from, int to, off_t size, std::uint64_t total, const CopyProgress &progress,
-             bool &readFailed) {
+// (a crashed game can leave a log of gigabytes that holds a few lines).
+Copied copyData(int from, int to, off_t size, std::uint64_t total, const CopyProgress &progress) {
     std::vector<char> buffer(std::size_t{1} << 20);
     std::uint64_t copied = 0;
     bool holesKnown = true;
@@ -240,8 +250,7 @@ int copyData(int from, int to, off_t size, std::uint64_t total, const CopyProgre
                 holesKnown = false; // a file system that cannot tell: all of it is data
                 data = offset;
             } else if (data < 0 || (end = ::lseek(from, data, SEEK_HOLE)) < 0) {
-                readFailed = true;
-                return errno;
+                return {false, refused(errno)};
             }
             end = std::min(end, size);
         }
@@ -251,12 +260,10 @@ int copyData(int from, int to, off_t size, std::uint64_t total, const CopyProgre
             const ssize_t n = ::pread(from, buffer.data(), want, at);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0) {
-                readFailed = true;
-                return errno;
-            }
+            if (n < 0)
+                return {false, refused(errno)};
             if (n == 0) // it shrank: what is left is compared after the copy
-                return 0;
+                return {};
             for (ssize_t done = 0; done < n;) {
                 errno = 0;
                 const ssize_t w = ::pwrite(to, buffer.data() + done,
@@ -264,20 +271,20 @@ int copyData(int from, int to, off_t size, std::uint64_t total, const CopyProgre
                 if (w < 0 && errno == EINTR)
                     continue;
                 if (w <= 0)
-                    return writeError();
+                    return {false, noTrash(writeError())};
                 done += w;
             }
             at += n;
             copied += static_cast<std::uint64_t>(n);
             if (progress && !progress(std::min(copied, total), total))
-                return -1;
+                return {true, std::nullopt};
         }
         offset = end;
     }
     // The size, so that a hole at the end is kept as well.
     if (::ftruncate(to, size) != 0)
-        return errno;
-    return 0;
+        return {false, noTrash(errno)};
+    return {};
 }
 
 // A folder of a trash, made with its parents when missing (private, as a trash is), opened for
@@ -452,13 +459,11 @@ Outcome copyIn(int trash, const std::string &copyName, int files, int info,
     if (!copy.valid())
         return noTrash(errno);
     made.copying();
-    bool readFailed = false;
-    const int copyError =
-        copyData(source.get(), copy.get(), st.st_size, needed, progress, readFailed);
-    if (copyError < 0)
-        return {Outcome::Kind::Cancelled, 0, {}, {}, {}};
-    if (copyError > 0)
-        return readFailed ? refused(copyError) : noTrash(copyError);
+    const Copied copied = copyData(source.get(), copy.get(), st.st_size, needed, progress);
+    if (copied.stopped)
+        return cancelled();
+    if (copied.failed)
+        return *copied.failed;
     struct stat sourceAfter {};
     if (::fstat(source.get(), &sourceAfter) != 0)
         return refused(errno);
@@ -470,10 +475,10 @@ Outcome copyIn(int trash, const std::string &copyName, int files, int info,
     // A log that grew, shrank or was written while it was copied is not what the copy holds.
     if (sourceAfter.st_size != st.st_size || sourceAfter.st_mtim.tv_sec != st.st_mtim.tv_sec ||
         sourceAfter.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
-        return refused(EBUSY);
+        return refused(EBUSY, Failure::Why::GameWriting);
     // A Cancel pressed while the copy was synced still keeps the log.
     if (progress && !progress(needed, needed))
-        return {Outcome::Kind::Cancelled, 0, {}, {}, {}};
+        return cancelled();
     if (const int moved = renameNoReplace(trash, copyName, files, entry); moved != 0) {
         if (moved == EEXIST) {
             entryTaken = true; // a file left without its info: not ours to replace
@@ -583,8 +588,12 @@ Outcome fileInto(const Place &place, const char *path, const struct stat &before
                                 path, before, progress, entryTaken);
         if (copied.kind == Outcome::Kind::Cancelled) {
             made.clear();
-            copied.left = made.left().empty() ? std::string() : place.folder + "/" + made.left();
-            copied.error = made.leftError();
+            if (!made.left().empty())
+                copied.failure = Failure{Failure::Doing::ClearingTrash,
+                                         made.leftError(),
+                                         {},
+                                         place.folder + "/" + made.left(),
+                                         {}};
         }
         if (!entryTaken) {
             if (copied.kind == Outcome::Kind::Trashed)
@@ -761,7 +770,9 @@ Outcome moveToTrash(const char *path, const struct stat &before, const CopyProgr
             return noTrash(why);
     // By its code, never its words, which are translated: GIO's words only where no errno fits.
     const int why = errnoOfGioCode(code);
-    return {Outcome::Kind::Refused, why, error->message, {}, {}};
+    Outcome outcome = refused(why);
+    outcome.failure.words = error->message;
+    return outcome;
 }
 
 } // namespace ltkw::trash

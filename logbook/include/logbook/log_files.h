@@ -6,12 +6,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/failure.h"
 #include "logbook/trash.h"
 #include "platform/error_report.h"
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -28,7 +30,7 @@ struct LogEntry {
 [[nodiscard]] QString displayPath(const QByteArray &path);
 // The input/output error of a folder that cannot be entered or read: "I/O error: cannot
 // <what> the folder <folder> (<reason>)".
-[[nodiscard]] LtkwError folderError(const QString &what, const QByteArray &folder, int error);
+[[nodiscard]] LtkwError folderError(Failure::Doing doing, const QByteArray &folder, int error);
 
 // The order of the list: by name without regard to case, then by the bytes of the name.
 [[nodiscard]] bool listedBefore(const LogEntry &a, const LogEntry &b);
@@ -42,15 +44,12 @@ struct LogEntry {
 // Throws as listLogs.
 void forEachLogName(const QByteArray &folder, const std::function<void(std::string_view)> &found);
 
-// Why a link is not followed (a shared folder's rule), in the words of the messages that say so.
-[[nodiscard]] QString foreignLinkReason();
-
 // What a save under `path` would replace: nothing, or the file that it names (where the path is
 // the user's own link, the file at its end), or nothing because it may not be written there
-// (`refusal` says why, in the words of "Cannot create file %s (reason)").
+// (`refusal` says why).
 struct SaveTarget {
     bool exists = false;
-    QString refusal;
+    std::optional<Failure> refusal;
 };
 [[nodiscard]] SaveTarget saveTarget(const QString &path);
 
@@ -71,7 +70,7 @@ class SafeWriter {
     void commit();
 
   private:
-    [[noreturn]] static void writeFailed(const QString &reason);
+    [[noreturn]] static void writeFailed(int error);
 
     QString path_;
     int folder_ = -1;       // the folder the file is written in

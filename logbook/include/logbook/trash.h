@@ -3,6 +3,8 @@
 // has one, else copied into the home trash. Kept free of Qt: GLib's headers and Qt's keywords
 // do not mix in one translation unit.
 
+#include "core/failure.h"
+
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -38,10 +40,10 @@ struct Outcome {
         Cancelled, // the user stopped the copy: the file is untouched
     };
     Kind kind = Kind::Trashed;
-    int error = 0;       // why, as an errno, where one is known (Cancelled: why `left` is left)
-    std::string message; // else why in GIO's words
-    std::string left;    // Cancelled: the path of what could not be cleared again, if anything
-    std::string into;    // Trashed: which trash took it, for diagnostics
+    // NoTrash, Refused: why (filing into a trash, deleting the file). Cancelled: what could not
+    // be cleared again and why, where something could not (else error 0 and no path).
+    Failure failure;
+    std::string into; // Trashed: which trash took it, for diagnostics
 };
 
 // Told how far a copy into the home trash has come (bytes of data copied, of `total`); false
