@@ -1,6 +1,7 @@
 // In-process measurements of the viewer's heavy paths, one per run so that the peak memory
 // belongs to that path alone:
 //   ltkw_logbook_bench load FILE     open FILE in the window and paint it
+//   ltkw_logbook_bench plain FILE    the same document built by Qt alone, plainly (the floor)
 //   ltkw_logbook_bench save FILE     open FILE, then save it again beside itself
 //   ltkw_logbook_bench list FOLDER   list FOLDER's logs
 //   ltkw_logbook_bench print FILE    open FILE, then print it (CUPS_SERVER names the queue)
@@ -23,11 +24,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -346,7 +351,8 @@ int main(int argc, char **argv) {
     ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"),
                           QStringLiteral("nl.letterkwast.Logboek"));
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s load|save|list|print|find|follow|poll|append|trash PATH\n",
+        std::fprintf(stderr,
+                     "usage: %s load|plain|save|list|print|find|follow|poll|append|trash PATH\n",
                      argv[0]);
         return 2;
     }
@@ -364,6 +370,47 @@ int main(int argc, char **argv) {
         const ltkw::TrashOutcome outcome = ltkw::trashLog(QFile::encodeName(path));
         measured.report("trash");
         return outcome.kind == ltkw::TrashOutcome::Kind::Trashed ? 0 : 1;
+    }
+    if (what == QLatin1String("plain")) {
+        // The floor for a load: Qt alone, building the same kind of document as plainly as it
+        // can be built (the file read whole, as Latin-1, 64 lines a paragraph, in one edit
+        // block), then shown and painted. No examining, no decoding of our own, no marks.
+        QPlainTextEdit editor;
+        editor.resize(1280, 1024);
+        QFont font = editor.font();
+        font.setStyleStrategy(QFont::PreferNoShaping); // as the memo draws
+        editor.setFont(font);
+        editor.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        editor.show();
+        QCoreApplication::processEvents();
+        const Measured measured;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 2;
+        const QByteArray bytes = file.readAll();
+        QTextDocument *document = editor.document();
+        document->setUndoRedoEnabled(false);
+        QTextCursor cursor(document);
+        cursor.beginEditBlock();
+        constexpr int kLinesPerParagraph = 64;
+        qsizetype from = 0;
+        while (from < bytes.size()) {
+            qsizetype end = from;
+            for (int line = 0; line < kLinesPerParagraph && end >= 0; ++line)
+                end = bytes.indexOf('\n', line == 0 ? from : end + 1);
+            const qsizetype stop = end < 0 ? bytes.size() : end;
+            QString text = QString::fromLatin1(bytes.constData() + from, stop - from);
+            text.remove(QLatin1Char('\r'));
+            text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            cursor.insertText(text);
+            if (end >= 0)
+                cursor.insertBlock();
+            from = stop + 1;
+        }
+        cursor.endEditBlock();
+        editor.viewport()->repaint();
+        measured.report("plain");
+        return 0;
     }
     if (what == QLatin1String("list")) {
         TFileListBox list;

@@ -119,6 +119,12 @@ inproc load "$data/Logboek/groot.log"
 load_ms=$INPROC_MS load_mib=$INPROC_MIB
 cat_ms=$(fastest_ms cat "$data/Logboek/groot.log")
 row "load and show a 100 MB log (1.35 M lines), in process" "$load_ms ms, $load_mib MiB peak" "350 ms, 260 MiB" "cat: $cat_ms ms" "$(ratio "$load_ms" "$cat_ms")"
+# The floor for the same document: Qt alone, built as plainly as it can be.
+inproc plain "$data/Logboek/groot.log"
+row "load of the 100 MB log beside the same document built by Qt alone, in process" \
+    "$load_ms ms, $load_mib MiB peak" "-" \
+    "Qt alone (QPlainTextEdit, Latin-1, 64 lines a paragraph): $INPROC_MS ms, $INPROC_MIB MiB" \
+    "$(ratio "$load_ms" "$INPROC_MS")"
 inproc load "$data/ten/Logboek/tien.log"
 ten_load_ms=$INPROC_MS
 row "load and show a 10 MB log, in process" "$ten_load_ms ms" "40 ms" "-" "-"
