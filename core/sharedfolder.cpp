@@ -17,6 +17,13 @@ bool stickyLets(const struct stat &folder, uid_t owner, uid_t user) {
     return (folder.st_mode & S_ISVTX) == 0 || user == 0 || owner == user || folder.st_uid == user;
 }
 
+bool mayFollowLink(const struct stat &folder, uid_t linkOwner, uid_t follower, Trust trust) {
+    if (!mayFollowLink(folder, linkOwner, follower))
+        return false;
+    const auto trusted = [follower](uid_t owner) { return owner == follower || owner == 0; };
+    return trust == Trust::Reading || (trusted(linkOwner) && trusted(folder.st_uid));
+}
+
 void UniqueFd::reset() {
     if (fd_ >= 0)
         ::close(fd_);
@@ -55,7 +62,7 @@ PlacedName failed(int error, bool foreignLink = false) {
 
 } // namespace
 
-PlacedName placeName(std::string_view path, bool followLast) {
+PlacedName placeName(std::string_view path, bool followLast, Trust trust) {
     if (path.empty())
         return failed(ENOENT);
     const uid_t me = ::geteuid();
@@ -83,7 +90,7 @@ PlacedName placeName(std::string_view path, bool followLast) {
             struct stat here {};
             if (::fstat(folder.get(), &here) != 0)
                 return failed(errno);
-            if (!mayFollowLink(here, st.st_uid, me)) {
+            if (!mayFollowLink(here, st.st_uid, me, trust)) {
                 if (last) { // the link itself is what the path names: its user says why not
                     parts.push_front(part);
                     break;

@@ -143,7 +143,7 @@ void TShapedImage::followDevicePixels() {
     QWidget *form = parentWidget();
     const qreal ratio = devicePixelRatioF();
     const qreal scale = ratio * fit_; // device pixels of the picture per pixel of its 1x drawing
-    if (!sharpSource_ || form == nullptr || scale == 1) {
+    if (!sharpSource_ || form == nullptr || (ratio == 1 && fit_ == 1)) {
         // Back on an unscaled screen: the stored outline again, with the picture it belongs to.
         if (shown_ && form != nullptr && mask_->region)
             form->setMask(mask_->toQRegion());

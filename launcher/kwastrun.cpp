@@ -96,7 +96,9 @@ void TForm1::centreOnScreen() {
     const QScreen *s = screen();
     if (s == nullptr)
         return;
-    // At a large scale on a small screen (3 on 1366 x 768) the splash is larger than the room.
+    // At a large scale on a small screen (3 on 1366 x 768) the splash is larger than the room:
+    // drawn smaller, it is centred in the room, clear of a task bar.
     fitInto(s->availableGeometry());
-    move(ltkw::placeOnScreen(s->geometry(), size(), 2));
+    const bool fitted = size() != kSize;
+    move(ltkw::placeOnScreen(fitted ? s->availableGeometry() : s->geometry(), size(), 2));
 }

@@ -36,8 +36,12 @@ int main(int argc, char **argv) {
         return 0;
     if (one.start() == OneLauncher::Start::Silent) {
         // A child double-clicking again should not meet silence; a second game is no answer.
-        std::fprintf(stderr, "Letterkwast is already running but does not answer (process %lld)\n",
-                     static_cast<long long>(one.holder()));
+        if (one.holder() > 0)
+            std::fprintf(stderr,
+                         "Letterkwast is already running but does not answer (process %lld)\n",
+                         static_cast<long long>(one.holder()));
+        else
+            std::fprintf(stderr, "Letterkwast is already running but does not answer\n");
         return 1;
     }
     TForm1 splash;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -100,9 +101,11 @@ enum class Answer { Answered, Gone, Silent };
 // Tells the launcher listening at `where` of this start, and waits until `deadline` for its
 // answer: Gone when nobody listens there or the launcher ended before it answered (it was
 // ending as this one started), Silent when it lives but did not answer in time.
-// `holder` is the process listening there, where the kernel names it.
+// `holder` is the process listening there, where the kernel names it. Never waits past
+// `deadline`: a launcher that hangs accepts no connection, and once its queue of them is full a
+// blocking connect would wait for ever (a child double-clicking again and again fills it).
 Answer tell(const sockaddr_un &where, const QDeadlineTimer &deadline, qint64 &holder) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return Answer::Gone;
     Answer answer = Answer::Gone;
@@ -120,9 +123,18 @@ Answer tell(const sockaddr_un &where, const QDeadlineTimer &deadline, qint64 &ho
         char byte = 0;
         answer = ready <= 0 ? Answer::Silent
                             : (::read(fd, &byte, 1) == 1 ? Answer::Answered : Answer::Gone);
+    } else if (errno == EAGAIN) {
+        answer = Answer::Silent; // it listens, and takes no more: it lives, and does not answer
     }
     ::close(fd);
     return answer;
+}
+
+// The process that holds the lock, as it wrote itself into the lock file; 0 where not known.
+qint64 lockHolder(int lockFd) {
+    char text[32] = {};
+    const ssize_t n = ::pread(lockFd, text, sizeof text - 1, 0);
+    return n > 0 ? std::strtoll(text, nullptr, 10) : 0;
 }
 
 } // namespace
@@ -139,6 +151,11 @@ OneLauncher::OneLauncher(const QString &address, std::chrono::milliseconds bound
     for (;;) {
         if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
             if (listen(where)) {
+                // Who holds it, for a later start that cannot reach this one to say so.
+                const QByteArray pid = QByteArray::number(static_cast<qlonglong>(::getpid()));
+                if (::ftruncate(lockFd_, 0) == 0)
+                    (void)::pwrite(lockFd_, pid.constData(), static_cast<std::size_t>(pid.size()),
+                                   0);
                 start_ = Start::First;
                 return;
             }
@@ -152,6 +169,8 @@ OneLauncher::OneLauncher(const QString &address, std::chrono::milliseconds bound
         // game is the worse fault.
         if (answer != Answer::Gone || deadline.hasExpired()) {
             start_ = answer == Answer::Answered ? Start::Told : Start::Silent;
+            if (start_ == Start::Silent && holder_ == 0)
+                holder_ = lockHolder(lockFd_);
             return;
         }
         QThread::msleep(50); // the holder is about to listen, or has just ended

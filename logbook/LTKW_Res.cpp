@@ -108,9 +108,11 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
 TLog1::~TLog1() {
     // A job at work is stopped (or finished) and waited for while all it uses is still here; its
     // end then reaches no one.
-    if (job_ != nullptr) {
-        job_->disconnect(this);
-        delete job_;
+    // Also one whose end was taken already but that is not yet gone (Stop ended the run).
+    const auto jobs = findChildren<ltkw::Job *>(Qt::FindDirectChildrenOnly);
+    for (ltkw::Job *job : jobs) {
+        job->disconnect(this);
+        delete job;
     }
 }
 

@@ -129,7 +129,8 @@ SavePlace placeSave(const QString &path) {
         return std::move(place);
     };
     PlacedName placed =
-        placeName(std::string_view(encoded.constData(), static_cast<std::size_t>(encoded.size())));
+        placeName(std::string_view(encoded.constData(), static_cast<std::size_t>(encoded.size())),
+                  true, Trust::Writing);
     if (placed.error != 0)
         return refuse(placed.error,
                       placed.foreignLink ? Failure::Why::ForeignLink : Failure::Why::System);
@@ -177,7 +178,7 @@ int createTemporary(int folder, std::string &name) {
         for (const unsigned char r : random)
             name += kLetters[r % kLetters.size()];
         const int fd = ::openat(folder, name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -201,9 +202,15 @@ SafeWriter::SafeWriter(const QString &path) : path_(path) {
     fd_ = createTemporary(place.folder.get(), temporary_);
     if (fd_ < 0)
         raise({Failure::Doing::CreatingFile, errno, {}, QFile::encodeName(path).toStdString(), {}});
-    // The file keeps the permissions it had; a new one gets the user's usual ones.
-    if (place.exists && S_ISREG(place.file.st_mode))
-        ::fchmod(fd_, place.file.st_mode & 07777);
+    // Private while it is written (another user in a shared folder could open it there); at the
+    // end it takes the permissions the file had, or a new file the user's usual ones.
+    if (place.exists && S_ISREG(place.file.st_mode)) {
+        mode_ = place.file.st_mode & 0777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode_ = 0666 & ~mask;
+    }
     name_ = std::move(place.name);
     folder_ = place.folder.release();
 }
@@ -244,7 +251,7 @@ void SafeWriter::write(std::string_view bytes) {
 void SafeWriter::commit() {
     // On the disk before it takes the old file's place: a sync that fails (a full or failing
     // disk) keeps the old file.
-    if (::fdatasync(fd_) != 0)
+    if (::fchmod(fd_, mode_) != 0 || ::fdatasync(fd_) != 0)
         writeFailed(errno);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 && errno != EINTR)

@@ -93,20 +93,15 @@ class TrashJobFile {
             for (const unsigned char r : random)
                 id += kLetters[r % kLetters.size()];
             name_ = ".ltkw-" + id;
-            fd_ = ::openat(trash_, (name_ + ".job").c_str(),
-                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd_ < 0 && errno != EEXIST)
+            if (!make())
                 return;
-        }
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd_);
-            fd_ = -1;
         }
     }
     ~TrashJobFile() {
         if (fd_ < 0)
             return;
-        if (done_)
+        // Gone while still locked: a later deletion never takes it for a stopped one.
+        if (!leftForLater_)
             ::unlinkat(trash_, (name_ + ".job").c_str(), 0);
         ::close(fd_);
     }
@@ -125,16 +120,47 @@ class TrashJobFile {
             return writeErrno();
         return 0;
     }
-    // Once what it made is kept or cleared: the job file goes too.
-    void finished() { done_ = true; }
+    // What it made could not all be cleared: the job file stays, for a later deletion to clear.
+    void leaveForLater() { leftForLater_ = true; }
 
   private:
     static int writeErrno() { return errno != 0 ? errno : ENOSPC; }
 
+    // Makes the job file, locked before any other deletion can see it: made without a name and
+    // named once locked where the file system can (a name made first could be locked by a
+    // deletion clearing stopped jobs in between). False where it cannot be made at all.
+    bool make() {
+        const std::string job = name_ + ".job";
+        const int unnamed = ::openat(trash_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (unnamed >= 0) {
+            const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+            if (::flock(unnamed, LOCK_EX | LOCK_NB) == 0 &&
+                ::linkat(AT_FDCWD, self.c_str(), trash_, job.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                fd_ = unnamed;
+                return true;
+            }
+            const int error = errno;
+            ::close(unnamed);
+            if (error == EEXIST)
+                return true; // the name is taken: another try
+        }
+        // A file system without unnamed files: named first, locked at once.
+        fd_ =
+            ::openat(trash_, job.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            return errno == EEXIST;
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return false;
+        }
+        return true;
+    }
+
     int trash_;
     std::string name_;
     int fd_ = -1;
-    bool done_ = false;
+    bool leftForLater_ = false;
 };
 
 // What a deletion into the trash has made so far, removed again unless it is kept.
@@ -154,10 +180,7 @@ class UnfinishedEntry {
         filesFolder_ = filesFolder;
         entry_ = std::move(entry);
     }
-    void keep() {
-        kept_ = true;
-        job_.finished();
-    }
+    void keep() { kept_ = true; }
     // Removes what was made; where that fails, what is left and why (a later deletion tries
     // again: the job file stays).
     void clear() {
@@ -175,8 +198,8 @@ class UnfinishedEntry {
         if (!entry_.empty())
             remove(filesFolder_, entry_, "files/" + entry_);
         remove(infoFolder_, info_, "info/" + info_);
-        if (left_.empty())
-            job_.finished();
+        if (!left_.empty())
+            job_.leaveForLater();
     }
     [[nodiscard]] const std::string &left() const { return left_; }
     [[nodiscard]] int leftError() const { return leftError_; }
@@ -406,10 +429,22 @@ int renameNoReplace(int fromFolder, const std::string &from, int toFolder, const
     return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
 }
 
+// Whether two looks at a file see the same file, unwritten between them.
+bool sameFile(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Whether `path` still names the file (or link) that `before` describes, unwritten since.
+bool unchangedAt(const char *path, const struct stat &before) {
+    struct stat now {};
+    return ::lstat(path, &now) == 0 && sameFile(now, before);
+}
+
 // A link filed on another file system: a link to the same place, made in `files` as `entry`,
 // and the log's link removed once it is there. What it points at stays where it is.
 Outcome linkIn(int files, int info, const std::string &entry, UnfinishedEntry &made,
-               const char *path, bool &entryTaken) {
+               const char *path, const struct stat &before, bool &entryTaken) {
     std::array<char, PATH_MAX + 1> target{}; // a link holds less than PATH_MAX bytes
     const ssize_t length = ::readlink(path, target.data(), PATH_MAX);
     if (length < 0 || length >= PATH_MAX)
@@ -425,6 +460,9 @@ Outcome linkIn(int files, int info, const std::string &entry, UnfinishedEntry &m
     made.copiedIn(files, entry);
     if (::fsync(files) != 0 || ::fsync(info) != 0)
         return noTrash(errno);
+    // The same link still, not one put in its place meanwhile.
+    if (!unchangedAt(path, before))
+        return refused(EBUSY, Failure::Why::GameWriting);
     if (::unlink(path) != 0)
         return refused(errno);
     made.keep();
@@ -439,7 +477,7 @@ Outcome copyIn(int trash, const std::string &copyName, int files, int info,
     if (const int error = folderRefuses(path, before); error != 0)
         return refused(error);
     if (S_ISLNK(before.st_mode))
-        return linkIn(files, info, entry, made, path, entryTaken);
+        return linkIn(files, info, entry, made, path, before, entryTaken);
     const Fd source(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (!source.valid() || ::fstat(source.get(), &st) != 0)
@@ -489,6 +527,11 @@ Outcome copyIn(int trash, const std::string &copyName, int files, int info,
     made.copiedIn(files, entry);
     if (::fsync(files) != 0 || ::fsync(info) != 0)
         return noTrash(errno);
+    // Asked once more just before it goes, as the syncs take a while: the log the copy holds,
+    // unwritten since, under its name (the game may have written it, or put a new one there).
+    struct stat now {};
+    if (::fstat(source.get(), &now) != 0 || !sameFile(now, st) || !unchangedAt(path, st))
+        return refused(EBUSY, Failure::Why::GameWriting);
     if (::unlink(path) != 0)
         return refused(errno);
     made.keep();
@@ -517,6 +560,14 @@ void clearInterrupted(int trash, int files, int info) {
         const Fd fd(::openat(trash, job.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue; // a deletion at work
+        // Locked here, but only a job file still under its name is one that was stopped: one
+        // that its deletion removed as it ended is not.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd.get(), &held) != 0 || held.st_nlink == 0 ||
+            ::fstatat(trash, job.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            named.st_ino != held.st_ino || named.st_dev != held.st_dev)
+            continue;
         std::array<char, NAME_MAX + 1> infoName{};
         const ssize_t n = ::pread(fd.get(), infoName.data(), NAME_MAX, 0);
         const std::string_view made(infoName.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -545,7 +596,8 @@ Outcome fileInto(const Place &place, const char *path, const struct stat &before
     const Fd info = trashFolder(place.folder + "/info");
     if (!info.valid())
         return noTrash(errno);
-    const Fd trash(::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // The user's own trash, which may be a link of theirs to another disk.
+    const Fd trash(::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!trash.valid())
         return noTrash(errno);
     clearInterrupted(trash.get(), files.get(), info.get());
@@ -708,12 +760,11 @@ int errnoOfGioCode(int code) {
 }
 
 void clearInterruptedJobs() {
-    const Fd trash(
-        ::open(homeTrash().folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const Fd trash(::open(homeTrash().folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!trash.valid())
         return; // no home trash yet: nothing left in it
-    const Fd files(::openat(trash.get(), "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const Fd info(::openat(trash.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const Fd files(::openat(trash.get(), "files", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Fd info(::openat(trash.get(), "info", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (files.valid() && info.valid())
         clearInterrupted(trash.get(), files.get(), info.get());
 }

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QThread>
 #include <QWidget>
@@ -15,6 +16,11 @@ TrashJob::TrashJob(Work work, QWidget *parent) : Job(parent), work_(std::move(wo
     auto *progress = new QProgressDialog(QStringLiteral("Het logboek gaat naar de prullenbak..."),
                                          QStringLiteral("Annuleren"), 0, kSteps, parent);
     progress_ = progress;
+    // Its bar is told how far the copy has come, not the dialog: a shown modal progress dialog
+    // handles events inside setValue, and nothing here runs a nested event loop.
+    bar_ = new QProgressBar(progress);
+    bar_->setRange(0, kSteps);
+    progress->setBar(bar_);
     progress->setObjectName(QStringLiteral("TrashProgress"));
     progress->setWindowTitle(QStringLiteral("Verwijderen van gegevens"));
     // Wide enough for its title as window managers draw it, in a bold face often larger than
@@ -69,8 +75,8 @@ void TrashJob::start() {
 void TrashJob::cancel() { cancelled_ = true; }
 
 void TrashJob::showProgress(std::uint64_t done, std::uint64_t total) {
-    if (progress_ != nullptr && total > 0 && !cancelled_)
-        progress_->setValue(static_cast<int>(done * kSteps / total));
+    if (bar_ != nullptr && total > 0 && !cancelled_)
+        bar_->setValue(static_cast<int>(done * kSteps / total));
 }
 
 void TrashJob::workEnded() {

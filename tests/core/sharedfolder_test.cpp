@@ -47,6 +47,33 @@ TEST(LinkRule, FollowsOnlyWhatTheKernelsProtectionWouldFollow) {
     EXPECT_TRUE(ltkw::mayFollowLink(mine, kMe, kMe));
 }
 
+// A save follows less: only links of the user's or root's, in a folder of the user's or root's,
+// whatever the folder's mode (a pupil's own folder, or a shared one of the pupil's).
+TEST(LinkRule, AWriteFollowsOnlyLinksNoOtherUserCouldHaveAimed) {
+    const struct {
+        mode_t mode;
+        uid_t folderOwner;
+        uid_t link;
+        bool reads;
+        bool writes;
+    } cases[] = {
+        {01777, kOwner, kMe, true, true},      {01777, kOwner, kOwner, true, true},
+        {01777, kOwner, kOther, false, false}, {00755, kOther, kOther, true, false},
+        {00777, kOther, kOther, true, false},  {01777, kOther, kOther, true, false},
+        {00755, kMe, kMe, true, true},         {00755, kMe, kOther, true, false},
+        {00755, kOwner, kOther, true, false},
+    };
+    for (const auto &c : cases) {
+        struct stat folder {};
+        folder.st_mode = S_IFDIR | c.mode;
+        folder.st_uid = c.folderOwner;
+        EXPECT_EQ(ltkw::mayFollowLink(folder, c.link, kMe, ltkw::Trust::Reading), c.reads)
+            << std::oct << c.mode << std::dec << " of " << c.folderOwner << ", link of " << c.link;
+        EXPECT_EQ(ltkw::mayFollowLink(folder, c.link, kMe, ltkw::Trust::Writing), c.writes)
+            << std::oct << c.mode << std::dec << " of " << c.folderOwner << ", link of " << c.link;
+    }
+}
+
 TEST(LinkRule, AStickyFolderLetsOnlyOwnersAndRootReplaceAName) {
     struct stat folder {};
     folder.st_mode = S_IFDIR | 01777;

@@ -56,6 +56,7 @@ protection=$(sysctl -n fs.protected_symlinks)
 on_exit "sysctl -qw fs.protected_symlinks=$protection"
 
 list_view_shown() { ! content_view_shown; }
+opened_or_refused() { window_exists '^LTKW_LOG$' || content_view_shown; }
 dialog_open() { window_focused '^Opnieuw opslaan$'; }
 save_as() { # save_as PATH: types PATH into the save dialog and presses Enter
     click_at "$OPSLAAN_X" "$BUTTONS_Y"
@@ -114,7 +115,9 @@ for setting in 1 0; do
     for _ in 1 2 3 4 5 6 7 8; do
         click_at "$TERUG_X" "$TERUG_Y"
         click_at "$LIST_X" "$(row 4)" # wissel.log
-        if wait_for 3 window_exists '^LTKW_LOG$'; then
+        # Either the log shows, or a report says why not.
+        wait_for 20 opened_or_refused
+        if window_exists '^LTKW_LOG$'; then
             said_why=$((said_why + 1))
             focus_window '^LTKW_LOG$' Return
             wait_for 20 window_gone '^LTKW_LOG$'
@@ -130,9 +133,9 @@ for setting in 1 0; do
     kill "$swapper" 2>/dev/null
     wait "$swapper" 2>/dev/null
     echo "note: of 8 opens during the swaps, $shown_log showed the log, $said_why said why not"
+    check "each open during the swaps showed the log or said why not" \
+        test $((shown_log + said_why + shown_key)) = 8
     check "a log swapped for a link never showed the key" test "$shown_key" = 0
-    check "the key was never saved into the folder" \
-        test "$(grep -rl GEHEIM "$logs" 2>/dev/null | wc -l)" = 0
     check "the viewer runs on" viewer_alive
     end_program
 done

@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using ltkw::test::button;
 using ltkw::test::control;
@@ -302,6 +303,46 @@ TEST(Save, TheDialogShowsWholeNamesAtALargeFont) {
         }
         QApplication::setFont(before);
     }
+}
+
+// The new text is private while it is written (in a shared folder another user could open it
+// there), and at the end takes the permissions the file had, or the user's usual ones.
+TEST(Save, TheNewTextIsPrivateUntilItTakesTheFilesPermissions) {
+    const WorkingDirectory wd;
+    const mode_t mask = ::umask(022);
+    const struct {
+        const char *name;
+        mode_t before; // 0: no file yet
+        mode_t after;
+    } cases[] = {{"nieuw.log", 0, 0644},
+                 {"prive.log", 0600, 0600},
+                 {"groep.log", 0640, 0640},
+                 {"alle.log", 0666, 0666},
+                 {"setuid.log", 04755, 0755}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = wd.file(QString::fromLatin1(c.name));
+        if (c.before != 0) {
+            wd.write(QString::fromLatin1(c.name), "oud");
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.before), 0);
+        }
+        {
+            ltkw::SafeWriter writer(path);
+            writer.write("nieuw");
+            const QStringList temporary =
+                QDir(wd.path()).entryList({".ltkw-opslaan-*"}, QDir::Files | QDir::Hidden);
+            ASSERT_EQ(temporary.size(), 1);
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(wd.file(temporary.first())).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            writer.commit();
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        EXPECT_EQ(readAll(path), "nieuw");
+    }
+    ::umask(mask);
 }
 
 QStringList filesIn(const QString &dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }

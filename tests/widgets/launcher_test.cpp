@@ -656,6 +656,13 @@ TEST(OneLauncher, AHungLauncherIsNamedAndStillNoSecondStarts) {
     const auto [start, holder] = later.get();
     EXPECT_EQ(start, OneLauncher::Start::Silent);
     EXPECT_EQ(holder, static_cast<qint64>(::getpid()));
+    // A child double-clicks again and again: once the hung launcher's queue of connections is
+    // full, each further start still ends (a blocking connect waited there for ever).
+    for (int start = 0; start < 12; ++start) {
+        auto again = std::async(std::launch::async,
+                                [address] { return OneLauncher(address, 200ms).start(); });
+        EXPECT_EQ(again.get(), OneLauncher::Start::Silent) << start;
+    }
     ::close(listening);
     ::close(lock);
 }

@@ -118,6 +118,21 @@ TEST_F(SharedLogFolder, ASaveNeverWritesThroughAPupilsLink) {
     EXPECT_EQ(readAll(home + "/.bashrc"), "# de juf\n");
     EXPECT_EQ(homeAndLogs(), before); // no .bash_aliases, no temporary file left
 
+    // One folder down, in a folder of the pupil's own that anyone may write, where the kernel's
+    // rule would follow her link: the save replaces her link, never what it points to.
+    const QString hers = logs + "/map";
+    ASSERT_TRUE(QDir().mkpath(hers));
+    ASSERT_EQ(::chown(QFile::encodeName(hers).constData(), kPupil, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(hers).constData(), 0777), 0);
+    plant("map/x.log", home + "/.bashrc", kPupil);
+    answers.boxes.clear();
+    answers.saveAs = hers + "/x.log";
+    asTeacher([&] { v->click("opnieuw_opslaan"); });
+    EXPECT_EQ(answers.errorTexts(), QStringList{});
+    EXPECT_EQ(readAll(home + "/.bashrc"), "# de juf\n");
+    EXPECT_FALSE(isLink("map/x.log"));
+    EXPECT_EQ(readAll(hers + "/x.log"), "van de juf\r\n");
+
     answers.boxes.clear();
     answers.saveAs = logs + "/kopie.log";
     asTeacher([&] { v->click("opnieuw_opslaan"); });

@@ -1002,6 +1002,35 @@ TEST_F(Trash, ALogWrittenWhileItIsCopiedIsKeptAndTheGameIsNamed) {
     EXPECT_EQ(readAll(v.log("a.log")).size(), (std::size_t{3} << 20) + 15);
     EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
     EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
+
+    // The game puts a new log in its place once the copy is whole, before the old one goes
+    // (as it saves: a new file renamed over the old): the new one is kept, and the trash holds
+    // nothing of either.
+    bool replaced = false;
+    try {
+        (void)ltkw::trashLog(QFile::encodeName(v.log("a.log")),
+                             [&](std::uint64_t copied, std::uint64_t total) {
+                                 if (copied == total && !replaced) {
+                                     replaced = true;
+                                     QFile game(v.log("nieuw.tmp"));
+                                     EXPECT_TRUE(game.open(QIODevice::WriteOnly));
+                                     game.write("nieuw\r\n");
+                                     game.close();
+                                     EXPECT_EQ(::rename(QFile::encodeName(v.log("nieuw.tmp")),
+                                                        QFile::encodeName(v.log("a.log"))),
+                                               0);
+                                 }
+                                 return true;
+                             });
+        ADD_FAILURE() << "no error";
+    } catch (const ltkw::LtkwError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("the game is still writing it")))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(readAll(v.log("a.log")), "nieuw\r\n");
+    EXPECT_EQ(entries(homeTrash() + "/files"), QStringList{});
+    EXPECT_EQ(entries(homeTrash() + "/info"), QStringList{});
 }
 
 // Runs `job` until it ends, the event loop turning meanwhile (a minute at most).

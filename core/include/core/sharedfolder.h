@@ -61,10 +61,21 @@ struct PlacedName {
     struct stat folderInfo {}; // the folder's own stat
 };
 
+// Which links a path may follow. Reading follows the kernel's rule. Writing follows only links
+// that this user or root made, in a folder of this user's or root's: no other user could have
+// aimed them, or put them there (a pupil's own folder in the shared log folder, where the
+// kernel's rule follows the pupil's links, would else steer a save into the teacher's files).
+enum class Trust { Reading, Writing };
+
+// Whether a link owned by `linkOwner`, lying in `folder`, is followed for `trust`.
+[[nodiscard]] bool mayFollowLink(const struct stat &folder, uid_t linkOwner, uid_t follower,
+                                 Trust trust);
+
 // Resolves `path` (relative to the working folder unless it starts with '/'), following links as
-// the rule allows, at most 40 of them. With `followLast` false, a link at the last part is left
+// `trust` allows, at most 40 of them. With `followLast` false, a link at the last part is left
 // as it is (for a name that is moved or removed, not opened).
-[[nodiscard]] PlacedName placeName(std::string_view path, bool followLast = true);
+[[nodiscard]] PlacedName placeName(std::string_view path, bool followLast = true,
+                                   Trust trust = Trust::Reading);
 
 // Opens a file for reading as placeName leads to it, never through a link the rule refuses, and
 // without waiting for a FIFO or device. Returns the descriptor, or -1 with errno set (EACCES with

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QProgressBar;
 class QProgressDialog;
 class QThread;
 class QWidget;
@@ -43,6 +44,7 @@ class TrashJob : public Job {
     Work work_;
     std::unique_ptr<QThread> thread_;
     QPointer<QProgressDialog> progress_;
+    QPointer<QProgressBar> bar_;
     std::atomic<bool> cancelled_{false};
     std::atomic<int> shownPermille_{-1}; // the last step handed to the window, to hand on fewer
     std::optional<TrashOutcome> outcome_;
