@@ -52,28 +52,7 @@
 namespace ltkw::trash {
 namespace {
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-
-    [[nodiscard]] int get() const { return fd_; }
-    [[nodiscard]] bool valid() const { return fd_ >= 0; }
-    // A close that fails can lose written bytes on some file systems (NFS): it counts.
-    [[nodiscard]] bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
+using Fd = UniqueFd;
 
 // A deletion into a trash at work, known to a later one by its job file in the trash's own
 // folder (outside `files` and `info`, where no file manager looks): `.ltkw-<id>.job` names the

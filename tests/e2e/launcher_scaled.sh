@@ -5,10 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 assets=$SOURCE_DIR/assets/launcher
 
-"$BIN/ltkw_backdrop" > "$WORK/backdrop-clicks" &
-backdrop=$!
-on_exit "kill $backdrop 2>/dev/null; wait $backdrop 2>/dev/null"
-require "the backdrop shows" wait_for "$START_BOUND" window_exists '^backdrop$'
+require "the backdrop shows" start_backdrop
 
 # The splash at SCALE, centred on the 1280 x 1024 screen: its geometry in device pixels.
 x=0 y=0 w=0 h=0

@@ -6,10 +6,7 @@ export LTKW_SCREEN=1366x768x24
 source "$(dirname "$0")/lib.sh"
 assets=$SOURCE_DIR/assets/launcher
 
-"$BIN/ltkw_backdrop" > "$WORK/backdrop-clicks" &
-backdrop=$!
-on_exit "kill $backdrop 2>/dev/null; wait $backdrop 2>/dev/null"
-require "the backdrop shows" wait_for "$START_BOUND" window_exists '^backdrop$'
+require "the backdrop shows" start_backdrop
 
 require "the launcher starts at 3" start_program QT_SCALE_FACTOR=3 "$BIN/Letterkwast" '^Letterkwast$'
 id=$(window_id '^Letterkwast$')

@@ -10,10 +10,7 @@ echo "\${QT_QPA_PLATFORM-not chosen}" > "$WORK/game-platform"
 GAME
 chmod +x "$WORK/kwastgame.exe"
 
-"$BIN/ltkw_backdrop" > "$WORK/backdrop-clicks" &
-backdrop=$!
-on_exit "kill $backdrop 2>/dev/null; wait $backdrop 2>/dev/null"
-require "the backdrop shows" wait_for "$START_BOUND" window_exists '^backdrop$'
+require "the backdrop shows" start_backdrop
 require "the launcher starts" start_program "$BIN/Letterkwast" '^Letterkwast$'
 id=$(window_id '^Letterkwast$')
 geometry() { xdotool getwindowgeometry --shell "$id" | sed -n "s/^$1=//p"; }

@@ -178,6 +178,27 @@ stop_wine() { # ends every process of the prefix; wineserver -w waits until they
 # shellcheck disable=SC2034 # used by the scripts that source this
 GAME_WAIT=120
 
+# A plain window behind what a test shows, whose clicks it records in $WORK/backdrop-clicks (a
+# click that falls through a shaped window reaches it); ended with the test.
+start_backdrop() {
+    "$BIN/ltkw_backdrop" >"$WORK/backdrop-clicks" &
+    local backdrop=$!
+    on_exit "kill $backdrop 2>/dev/null; wait $backdrop 2>/dev/null"
+    wait_for "$START_BOUND" window_exists '^backdrop$'
+}
+
+# The programs installed where other users can reach them, as an installed program always is:
+# the build may lie in a folder that only root may enter (a clone in a private temporary
+# folder). Staged under the scratch folder, $SCRATCH/stage/programs, the game's folder that
+# installing makes included.
+stage_programs() {
+    DESTDIR="$SCRATCH/stage" cmake --install "$BUILD_DIR" --prefix /programs \
+        >"$SCRATCH/install.out" 2>&1 && return 0
+    echo "installing the programs failed:" >&2
+    cat "$SCRATCH/install.out" >&2
+    return 1
+}
+
 # The game's kind: a Windows GUI program whose window is titled "Kwastgame", built with mingw.
 build_windows_game() { # build_windows_game OUTPUT
     x86_64-w64-mingw32-gcc -O2 -mwindows -o "$1" "$SOURCE_DIR/tests/e2e/windows_game.c"

@@ -29,13 +29,7 @@ as "$teacher" sh -c "printf '# van de juf\n' > '$juf/.bashrc' && mkdir -m 700 '$
     printf 'GEHEIME-SLEUTEL\n' > '$juf/.ssh/id_ed25519' && chmod 600 '$juf/.ssh/id_ed25519'"
 cp "$juf/.bashrc" "$SCRATCH/bashrc-before"
 
-# The programs installed where both users can reach them, as an installed program always is.
-if ! DESTDIR="$SCRATCH/stage" cmake --install "$BUILD_DIR" --prefix /programs \
-    >"$SCRATCH/install.out" 2>&1; then
-    echo "installing the programs failed:" >&2
-    cat "$SCRATCH/install.out" >&2
-    exit 1
-fi
+stage_programs || exit 1 # where both users can reach them
 cat >"$SCRATCH/as-teacher" <<EOF
 #!/bin/sh
 exec setpriv --reuid=$teacher --regid=$teacher --init-groups "$SCRATCH/stage/programs/bin/LTKW_LOG"

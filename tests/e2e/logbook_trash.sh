@@ -17,15 +17,7 @@ printf 'Speler: Noor\r\nWoord: caf\xe9, goed\r\n\r\n' > "$log"
 cp "$log" "$SCRATCH/expected"
 chown -R "$pupil" "$WORK/Logboek" "$HOME" "$SCRATCH/run"
 trash=$HOME/.local/share/Trash
-# The programs installed where the pupil can reach them, as an installed program always is: the
-# build may lie in a folder that only root may enter (a clone in a private temporary folder).
-# Staged under the scratch folder, the game's folder that installing makes included.
-if ! DESTDIR="$SCRATCH/stage" cmake --install "$BUILD_DIR" --prefix /programs \
-    >"$SCRATCH/install.out" 2>&1; then
-    echo "installing the programs for the pupil failed:" >&2
-    cat "$SCRATCH/install.out" >&2
-    exit 1
-fi
+stage_programs || exit 1 # where the pupil can reach them
 cat > "$SCRATCH/as-pupil" <<EOF
 #!/bin/sh
 exec setpriv --reuid=$pupil --regid=$pupil --clear-groups "$SCRATCH/stage/programs/bin/LTKW_LOG"

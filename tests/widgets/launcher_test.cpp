@@ -602,32 +602,55 @@ TEST(OneLauncher, WhatAKilledLauncherLeftDoesNotBlockTheNext) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() == 1; }));
 }
 
+// A launcher played by hand at `address`: its lock held and its socket listening, never
+// accepting a connection until it ends.
+struct LauncherByHand {
+    explicit LauncherByHand(const QString &address) : path(QFile::encodeName(address)) {
+        const QByteArray lockPath = path + ".lock";
+        lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        locked = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un where{};
+        where.sun_family = AF_UNIX;
+        std::memcpy(where.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+        listens =
+            listening >= 0 &&
+            ::bind(listening, reinterpret_cast<const sockaddr *>(&where), sizeof where) == 0 &&
+            ::listen(listening, 8) == 0;
+    }
+    ~LauncherByHand() { end(); }
+    LauncherByHand(const LauncherByHand &) = delete;
+    LauncherByHand &operator=(const LauncherByHand &) = delete;
+    // Ends without answering: its socket and its lock go.
+    void end() {
+        if (listening >= 0) {
+            ::unlink(path.constData());
+            ::close(listening);
+        }
+        if (lock >= 0)
+            ::close(lock);
+        listening = lock = -1;
+    }
+
+    QByteArray path;
+    int lock = -1;
+    int listening = -1;
+    bool locked = false;
+    bool listens = false;
+};
+
 // A start that reaches a launcher just as that one ends, before it answers, is the first
 // itself: it does not give way to a launcher that is no more.
 TEST(OneLauncher, ALauncherEndingAsAnotherStartsLeavesItTheFirst) {
     const QTemporaryDir runtime;
     const QString address = runtime.filePath(QStringLiteral("letterkwast-xcb-:0"));
-    // The ending launcher, played by hand: its lock and its socket.
-    const QByteArray lockPath = QFile::encodeName(address + QStringLiteral(".lock"));
-    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
-    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listening, 0);
-    sockaddr_un where{};
-    where.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(address);
-    std::memcpy(where.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr *>(&where), sizeof where), 0);
-    ASSERT_EQ(::listen(listening, 8), 0);
-
+    LauncherByHand ending(address);
+    ASSERT_TRUE(ending.locked && ending.listens);
     auto later =
         std::async(std::launch::async, [address] { return OneLauncher(address, 5s).start(); });
-    pollfd reached{listening, POLLIN, 0};
+    pollfd reached{ending.listening, POLLIN, 0};
     ASSERT_EQ(::poll(&reached, 1, 20000), 1); // the later start has connected
-    ::unlink(path.constData());
-    ::close(listening); // the launcher ends without answering
-    ::close(lock);
+    ending.end();
     EXPECT_EQ(later.get(), OneLauncher::Start::First);
 }
 
@@ -636,19 +659,8 @@ TEST(OneLauncher, ALauncherEndingAsAnotherStartsLeavesItTheFirst) {
 TEST(OneLauncher, AHungLauncherIsNamedAndStillNoSecondStarts) {
     const QTemporaryDir runtime;
     const QString address = runtime.filePath(QStringLiteral("letterkwast-xcb-:0"));
-    const QByteArray lockPath = QFile::encodeName(address + QStringLiteral(".lock"));
-    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
-    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listening, 0);
-    sockaddr_un where{};
-    where.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(address);
-    std::memcpy(where.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr *>(&where), sizeof where), 0);
-    ASSERT_EQ(::listen(listening, 8), 0); // and never accepts
-
+    const LauncherByHand hung(address);
+    ASSERT_TRUE(hung.locked && hung.listens);
     auto later = std::async(std::launch::async, [address] {
         const OneLauncher one(address, 1s);
         return std::pair(one.start(), one.holder());
@@ -658,13 +670,11 @@ TEST(OneLauncher, AHungLauncherIsNamedAndStillNoSecondStarts) {
     EXPECT_EQ(holder, static_cast<qint64>(::getpid()));
     // A child double-clicks again and again: once the hung launcher's queue of connections is
     // full, each further start still ends (a blocking connect waited there for ever).
-    for (int start = 0; start < 12; ++start) {
-        auto again = std::async(std::launch::async,
-                                [address] { return OneLauncher(address, 200ms).start(); });
-        EXPECT_EQ(again.get(), OneLauncher::Start::Silent) << start;
+    for (int again = 0; again < 12; ++again) {
+        auto next = std::async(std::launch::async,
+                               [address] { return OneLauncher(address, 200ms).start(); });
+        EXPECT_EQ(next.get(), OneLauncher::Start::Silent) << again;
     }
-    ::close(listening);
-    ::close(lock);
 }
 
 TEST(OneLauncher, NoRuntimeFolderLetsEveryStartRun) {

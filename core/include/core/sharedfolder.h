@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -39,6 +40,12 @@ class UniqueFd {
 
     [[nodiscard]] int get() const { return fd_; }
     [[nodiscard]] bool valid() const { return fd_ >= 0; }
+    // Closes it now: a close that fails can lose written bytes on some file systems (NFS), so
+    // it counts.
+    [[nodiscard]] bool close() {
+        const int fd = release();
+        return fd < 0 || ::close(fd) == 0;
+    }
     [[nodiscard]] int release() {
         const int fd = fd_;
         fd_ = -1;
