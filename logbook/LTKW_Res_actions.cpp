@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <utility>
+
 QFileDialog &TLog1::saveDialog() {
     // Building a file dialog takes a good part of the window's start-up, so it waits for the
     // first save; from then on it keeps the name chosen last.
@@ -30,7 +32,8 @@ QFileDialog &TLog1::saveDialog() {
     saveStartFolder_ = QDir::currentPath();
     SaveDialog1 = new ltkw::SaveDialog(this, QStringLiteral("Opnieuw opslaan"), saveStartFolder_);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    // Replacing an existing file asks first: one mistyped name would lose another log.
+    // Replacing an existing file asks first (the dialog asks): one mistyped name would lose
+    // another log.
     SaveDialog1->setNameFilter(QStringLiteral("logboekbestand (.log) (*.log)"));
     SaveDialog1->setWindowModality(Qt::ApplicationModal);
     if (const QScreen *s = screen())
@@ -74,11 +77,11 @@ void TLog1::runJob(ltkw::Job *job, std::function<void()> finished) {
         job_ = nullptr;
         job->deleteLater();
         updateCommands();
-        if (quitAfterJob_) {
+        if (std::exchange(quitAfterJob_, false)) {
             QCoreApplication::quit();
             return;
         }
-        if (closeAfterJob_) {
+        if (std::exchange(closeAfterJob_, false)) {
             close();
             return;
         }
