@@ -96,7 +96,7 @@ bool socketAddress(const QByteArray &path, sockaddr_un &out) {
     return true;
 }
 
-enum class Answer { Answered, Gone, Silent };
+enum class Answer { Answered, Gone, Silent, Full };
 
 // Tells the launcher listening at `where` of this start, and waits until `deadline` for its
 // answer: Gone when nobody listens there or the launcher ended before it answered (it was
@@ -124,7 +124,7 @@ Answer tell(const sockaddr_un &where, const QDeadlineTimer &deadline, qint64 &ho
         answer = ready <= 0 ? Answer::Silent
                             : (::read(fd, &byte, 1) == 1 ? Answer::Answered : Answer::Gone);
     } else if (errno == EAGAIN) {
-        answer = Answer::Silent; // it listens, and takes no more: it lives, and does not answer
+        answer = Answer::Full; // it listens and takes no more for now: busy, or hung
     }
     ::close(fd);
     return answer;
@@ -165,6 +165,11 @@ OneLauncher::OneLauncher(const QString &address, std::chrono::milliseconds bound
             return; // Alone
         }
         const Answer answer = tell(where, deadline, holder_);
+        // A launcher whose queue is full may only be busy: asked again until the bound.
+        if (answer == Answer::Full && !deadline.hasExpired()) {
+            QThread::msleep(50);
+            continue;
+        }
         // A holder that lives but does not answer is a launcher running all the same: a second
         // game is the worse fault.
         if (answer != Answer::Gone || deadline.hasExpired()) {

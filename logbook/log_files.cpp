@@ -167,8 +167,9 @@ SavePlace placeSave(const QString &path) {
     return place;
 }
 
-// A fresh name for the new text in `folder`, made there exclusively and returned open.
-int createTemporary(int folder, std::string &name) {
+// A fresh name for the new text in `folder`, made there exclusively with `mode` (the umask and
+// the folder's default ACL apply, as to any new file) and returned open.
+int createTemporary(int folder, std::string &name, mode_t mode) {
     static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int tries = 0; tries < 100; ++tries) {
         std::array<unsigned char, 8> random{};
@@ -178,7 +179,7 @@ int createTemporary(int folder, std::string &name) {
         for (const unsigned char r : random)
             name += kLetters[r % kLetters.size()];
         const int fd = ::openat(folder, name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -199,18 +200,18 @@ SafeWriter::SafeWriter(const QString &path) : path_(path) {
         qCDebug(logSave) << "not saved:" << failureText(*place.refusal);
         raise(*place.refusal);
     }
-    fd_ = createTemporary(place.folder.get(), temporary_);
+    // Never more open than the file it becomes, from its first moment (another user in a shared
+    // folder could open it while it is written): the permissions the file had, without set-id
+    // bits, or a new file's usual ones.
+    const bool replaces = place.exists && S_ISREG(place.file.st_mode);
+    const mode_t mode = replaces ? (place.file.st_mode & 0777) : 0666;
+    fd_ = createTemporary(place.folder.get(), temporary_, mode);
     if (fd_ < 0)
         raise({Failure::Doing::CreatingFile, errno, {}, QFile::encodeName(path).toStdString(), {}});
-    // Private while it is written (another user in a shared folder could open it there); at the
-    // end it takes the permissions the file had, or a new file the user's usual ones.
-    if (place.exists && S_ISREG(place.file.st_mode)) {
-        mode_ = place.file.st_mode & 0777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode_ = 0666 & ~mask;
-    }
+    // The umask may have taken bits the file had. Where the user may not set permissions at all
+    // (a stick, a network share whose files another owns), the file is saved all the same.
+    if (replaces)
+        (void)::fchmod(fd_, mode);
     name_ = std::move(place.name);
     folder_ = place.folder.release();
 }
@@ -251,7 +252,7 @@ void SafeWriter::write(std::string_view bytes) {
 void SafeWriter::commit() {
     // On the disk before it takes the old file's place: a sync that fails (a full or failing
     // disk) keeps the old file.
-    if (::fchmod(fd_, mode_) != 0 || ::fdatasync(fd_) != 0)
+    if (::fdatasync(fd_) != 0)
         writeFailed(errno);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 && errno != EINTR)

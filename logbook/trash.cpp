@@ -128,10 +128,16 @@ class TrashJobFile {
             ::openat(trash_, job.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0)
             return errno == EEXIST;
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        // Locked, and still the file under its name: a deletion clearing stopped jobs may have
+        // taken it in between. Else another name is tried.
+        struct stat held {};
+        struct stat named {};
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd_, &held) != 0 ||
+            ::fstatat(trash_, job.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
             ::close(fd_);
             fd_ = -1;
-            return false;
+            return true;
         }
         return true;
     }
@@ -536,7 +542,8 @@ void clearInterrupted(int trash, int files, int info) {
             jobs.emplace_back(name);
     }
     for (const std::string &job : jobs) {
-        const Fd fd(::openat(trash, job.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        // Open for writing: NFS takes an exclusive lock as a write lock.
+        const Fd fd(::openat(trash, job.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
         if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue; // a deletion at work
         // Locked here, but only a job file still under its name is one that was stopped: one
@@ -575,8 +582,10 @@ Outcome fileInto(const Place &place, const char *path, const struct stat &before
     const Fd info = trashFolder(place.folder + "/info");
     if (!info.valid())
         return noTrash(errno);
-    // The user's own trash, which may be a link of theirs to another disk.
-    const Fd trash(::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The home trash may be the user's own link to another disk; a disk's own trash, checked as
+    // it was found, is taken as it is.
+    const Fd trash(::open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC |
+                                                    (place.top.empty() ? 0 : O_NOFOLLOW)));
     if (!trash.valid())
         return noTrash(errno);
     clearInterrupted(trash.get(), files.get(), info.get());

@@ -305,9 +305,9 @@ TEST(Save, TheDialogShowsWholeNamesAtALargeFont) {
     }
 }
 
-// The new text is private while it is written (in a shared folder another user could open it
-// there), and at the end takes the permissions the file had, or the user's usual ones.
-TEST(Save, TheNewTextIsPrivateUntilItTakesTheFilesPermissions) {
+// The new text is never more open than the file it becomes, from its first moment (in a shared
+// folder another user could open it while it is written), and keeps the file's permissions.
+TEST(Save, TheNewTextIsNeverMoreOpenThanTheFileItBecomes) {
     const WorkingDirectory wd;
     const mode_t mask = ::umask(022);
     const struct {
@@ -334,7 +334,7 @@ TEST(Save, TheNewTextIsPrivateUntilItTakesTheFilesPermissions) {
             ASSERT_EQ(temporary.size(), 1);
             struct stat st {};
             ASSERT_EQ(::stat(QFile::encodeName(wd.file(temporary.first())).constData(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            EXPECT_EQ(st.st_mode & 07777, c.after);
             writer.commit();
         }
         struct stat st {};

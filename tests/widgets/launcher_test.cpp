@@ -609,6 +609,10 @@ struct LauncherByHand {
         const QByteArray lockPath = path + ".lock";
         lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         locked = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        // Its process, written into the lock as a launcher writes it.
+        const std::string pid = std::to_string(::getpid());
+        locked =
+            locked && ::pwrite(lock, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
         listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un where{};
         where.sun_family = AF_UNIX;
@@ -670,10 +674,15 @@ TEST(OneLauncher, AHungLauncherIsNamedAndStillNoSecondStarts) {
     EXPECT_EQ(holder, static_cast<qint64>(::getpid()));
     // A child double-clicks again and again: once the hung launcher's queue of connections is
     // full, each further start still ends (a blocking connect waited there for ever).
+    // Those that find the queue full know the hung launcher's process by its lock.
     for (int again = 0; again < 12; ++again) {
-        auto next = std::async(std::launch::async,
-                               [address] { return OneLauncher(address, 200ms).start(); });
-        EXPECT_EQ(next.get(), OneLauncher::Start::Silent) << again;
+        auto next = std::async(std::launch::async, [address] {
+            const OneLauncher one(address, 200ms);
+            return std::pair(one.start(), one.holder());
+        });
+        const auto [nextStart, nextHolder] = next.get();
+        EXPECT_EQ(nextStart, OneLauncher::Start::Silent) << again;
+        EXPECT_EQ(nextHolder, static_cast<qint64>(::getpid())) << again;
     }
 }
 

@@ -802,6 +802,17 @@ TEST_F(Trash, ANameAStickRefusesNamesItsCharacters) {
     v.click("opnieuw_opslaan");
     EXPECT_EQ(answers.errorTexts(), QStringList{});
     EXPECT_EQ(readAll(answers.saveAs), "een\r\n");
+    // A pupil saves on the stick whose every file its mounter owns: her new file's permissions
+    // cannot be set, and it is saved all the same, new or over another.
+    ASSERT_EQ(::chmod(QFile::encodeName(stick.wd.path()).constData(), 0755), 0);
+    for (const char *name : {"van-de-leerling.log", "goed.log"}) {
+        SCOPED_TRACE(name);
+        answers.boxes.clear();
+        answers.saveAs = stick.disk() + "/" + name;
+        asUser(kPupil, [&] { v.click("opnieuw_opslaan"); });
+        EXPECT_EQ(answers.errorTexts().join('|').toStdString(), "");
+        EXPECT_EQ(readAll(answers.saveAs), "een\r\n");
+    }
 }
 
 std::string repeated(const std::string &piece, int times) {

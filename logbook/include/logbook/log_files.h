@@ -77,7 +77,6 @@ class SafeWriter {
     std::string name_;      // the file's name there
     std::string temporary_; // the new text's name until it takes the file's place
     int fd_ = -1;
-    mode_t mode_ = 0600; // the permissions the file takes at the end
     off_t written_ = 0;  // bytes written so far
     off_t handedOn_ = 0; // of those, the bytes the disk was told to start writing
 };
