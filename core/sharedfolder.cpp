@@ -1,9 +1,11 @@
 #include "core/sharedfolder.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <deque>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace ltkw {
@@ -142,6 +144,17 @@ PlacedName placeName(std::string_view path, bool followLast, Trust trust) {
     placed.folder = std::move(folder);
     placed.name = parts.empty() ? std::string(".") : std::move(parts.front());
     return placed;
+}
+
+std::string freshName(std::string_view prefix) {
+    static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::array<unsigned char, 8> random{};
+    if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size()))
+        return {};
+    std::string name(prefix);
+    for (const unsigned char r : random)
+        name += kLetters[r % kLetters.size()];
+    return name;
 }
 
 int openForReading(std::string_view path, bool *foreignLink) {

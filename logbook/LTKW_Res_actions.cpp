@@ -99,11 +99,7 @@ void TLog1::verwijderenClick() {
     // Off the window's thread: a large log copied into the home trash takes seconds. Meanwhile
     // the window is busy: no command runs, on this log or another.
     const QByteArray path = shownLog_->path();
-    const TrashWork work =
-        trashWork_ ? trashWork_
-                   : [](const QByteArray &log, const ltkw::trash::CopyProgress &progress) {
-                         return ltkw::trashLog(log, progress);
-                     };
+    const TrashWork work = trashWork_ ? trashWork_ : TrashWork(&ltkw::trashLog);
     auto *job = new ltkw::TrashJob(
         [work, path](const ltkw::trash::CopyProgress &progress) { return work(path, progress); },
         this);

@@ -13,9 +13,6 @@
 namespace ltkw {
 namespace {
 
-// The characters that FAT, exFAT and NTFS disks (sticks, cards) refuse in a name.
-constexpr std::string_view kRefusedOnSticks = "\"*:<>?\\|";
-
 QString spaced(const QString &characters) {
     QString out;
     for (const QChar c : characters)

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -19,7 +18,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -107,7 +105,7 @@ namespace {
 // Whether the disk refused a name for characters that sticks refuse: each driver says it in its
 // own way (FUSE's exFAT that the name is not there).
 bool refusedCharacters(const std::string &name, int error) {
-    return name.find_first_of("\"*:<>?\\|") != std::string::npos &&
+    return name.find_first_of(kRefusedOnSticks) != std::string::npos &&
            (error == EINVAL || error == EPERM || error == EILSEQ || error == ENOENT);
 }
 
@@ -170,14 +168,10 @@ SavePlace placeSave(const QString &path) {
 // A fresh name for the new text in `folder`, made there exclusively with `mode` (the umask and
 // the folder's default ACL apply, as to any new file) and returned open.
 int createTemporary(int folder, std::string &name, mode_t mode) {
-    static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int tries = 0; tries < 100; ++tries) {
-        std::array<unsigned char, 8> random{};
-        if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size()))
+        name = freshName(".ltkw-opslaan-");
+        if (name.empty())
             return -1;
-        name = ".ltkw-opslaan-";
-        for (const unsigned char r : random)
-            name += kLetters[r % kLetters.size()];
         const int fd = ::openat(folder, name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)

@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
@@ -54,6 +53,19 @@ namespace {
 
 using Fd = UniqueFd;
 
+// The errno of a write that failed, also where it wrote nothing and said none.
+int writeError() { return errno != 0 ? errno : ENOSPC; }
+
+// Whether the file open at `fd` is still the one named `name` in `folder`: a job file locked by
+// one deletion may have been taken from under its name by another meanwhile.
+bool stillNamed(int fd, int folder, const std::string &name) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && held.st_nlink > 0 &&
+           ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+}
+
 // A deletion into a trash at work, known to a later one by its job file in the trash's own
 // folder (outside `files` and `info`, where no file manager looks): `.ltkw-<id>.job` names the
 // info file it made, and `.ltkw-<id>.copy` is its copy while that is not complete. The job file
@@ -63,16 +75,9 @@ using Fd = UniqueFd;
 class TrashJobFile {
   public:
     explicit TrashJobFile(int trash) : trash_(trash) {
-        static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
         for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
-            std::array<unsigned char, 8> random{};
-            if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size()))
-                return;
-            std::string id;
-            for (const unsigned char r : random)
-                id += kLetters[r % kLetters.size()];
-            name_ = ".ltkw-" + id;
-            if (!make())
+            name_ = freshName(".ltkw-");
+            if (name_.empty() || !make())
                 return;
         }
     }
@@ -96,15 +101,13 @@ class TrashJobFile {
         if (::pwrite(fd_, infoName.data(), infoName.size(), 0) !=
                 static_cast<ssize_t>(infoName.size()) ||
             ::fsync(fd_) != 0)
-            return writeErrno();
+            return writeError();
         return 0;
     }
     // What it made could not all be cleared: the job file stays, for a later deletion to clear.
     void leaveForLater() { leftForLater_ = true; }
 
   private:
-    static int writeErrno() { return errno != 0 ? errno : ENOSPC; }
-
     // Makes the job file, locked before any other deletion can see it: made without a name and
     // named once locked where the file system can (a name made first could be locked by a
     // deletion clearing stopped jobs in between). False where it cannot be made at all.
@@ -130,14 +133,9 @@ class TrashJobFile {
             return errno == EEXIST;
         // Locked, and still the file under its name: a deletion clearing stopped jobs may have
         // taken it in between. Else another name is tried.
-        struct stat held {};
-        struct stat named {};
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd_, &held) != 0 ||
-            ::fstatat(trash_, job.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || !stillNamed(fd_, trash_, job)) {
             ::close(fd_);
             fd_ = -1;
-            return true;
         }
         return true;
     }
@@ -210,9 +208,6 @@ Outcome refused(int error, Failure::Why why = Failure::Why::System) {
     return {Outcome::Kind::Refused, Failure{Failure::Doing::DeletingFile, error, why, {}, {}}, {}};
 }
 Outcome cancelled() { return {Outcome::Kind::Cancelled, Failure{}, {}}; }
-
-// The errno of a write that failed, also where it wrote nothing and said none.
-int writeError() { return errno != 0 ? errno : ENOSPC; }
 
 bool writeAll(int fd, std::string_view bytes) {
     errno = 0;
@@ -496,8 +491,7 @@ Outcome copyIn(int trash, const std::string &copyName, int files, int info,
         ::fsync(copy.get()) != 0 || !copy.close())
         return noTrash(errno);
     // A log that grew, shrank or was written while it was copied is not what the copy holds.
-    if (sourceAfter.st_size != st.st_size || sourceAfter.st_mtim.tv_sec != st.st_mtim.tv_sec ||
-        sourceAfter.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
+    if (!sameFile(sourceAfter, st))
         return refused(EBUSY, Failure::Why::GameWriting);
     // A Cancel pressed while the copy was synced still keeps the log.
     if (progress && !progress(needed, needed))
@@ -548,11 +542,7 @@ void clearInterrupted(int trash, int files, int info) {
             continue; // a deletion at work
         // Locked here, but only a job file still under its name is one that was stopped: one
         // that its deletion removed as it ended is not.
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd.get(), &held) != 0 || held.st_nlink == 0 ||
-            ::fstatat(trash, job.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            named.st_ino != held.st_ino || named.st_dev != held.st_dev)
+        if (!stillNamed(fd.get(), trash, job))
             continue;
         std::array<char, NAME_MAX + 1> infoName{};
         const ssize_t n = ::pread(fd.get(), infoName.data(), NAME_MAX, 0);

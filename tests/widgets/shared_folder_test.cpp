@@ -65,6 +65,13 @@ class SharedLogFolder : public testing::Test {
         act();
         ASSERT_EQ(::seteuid(0), 0);
     }
+    // Saves the shown log as `path`, as the teacher; what the error report said.
+    [[nodiscard]] QStringList saveAsTeacher(DialogAnswers &answers, const QString &path) const {
+        answers.boxes.clear();
+        answers.saveAs = path;
+        asTeacher([&] { v->click("opnieuw_opslaan"); });
+        return answers.errorTexts();
+    }
     [[nodiscard]] int row(const QString &name) const {
         return static_cast<int>(ltkw::test::listedNames(*fileList(*v->w)).indexOf(name));
     }
@@ -108,11 +115,9 @@ TEST_F(SharedLogFolder, ASaveNeverWritesThroughAPupilsLink) {
     const QStringList before = homeAndLogs();
     for (const char *name : {"rapport.log", "nieuw.log"}) {
         SCOPED_TRACE(name);
-        answers.boxes.clear();
-        answers.saveAs = logs + "/" + name;
-        asTeacher([&] { v->click("opnieuw_opslaan"); });
-        EXPECT_EQ(answers.errorTexts(),
-                  QStringList{"Cannot create file " + answers.saveAs + " (" + kOthers + ")"});
+        const QString path = logs + "/" + name;
+        EXPECT_EQ(saveAsTeacher(answers, path),
+                  QStringList{"Cannot create file " + path + " (" + kOthers + ")"});
         EXPECT_TRUE(isLink(name));
     }
     EXPECT_EQ(readAll(home + "/.bashrc"), "# de juf\n");
@@ -125,18 +130,12 @@ TEST_F(SharedLogFolder, ASaveNeverWritesThroughAPupilsLink) {
     ASSERT_EQ(::chown(QFile::encodeName(hers).constData(), kPupil, 0), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(hers).constData(), 0777), 0);
     plant("map/x.log", home + "/.bashrc", kPupil);
-    answers.boxes.clear();
-    answers.saveAs = hers + "/x.log";
-    asTeacher([&] { v->click("opnieuw_opslaan"); });
-    EXPECT_EQ(answers.errorTexts(), QStringList{});
+    EXPECT_EQ(saveAsTeacher(answers, hers + "/x.log"), QStringList{});
     EXPECT_EQ(readAll(home + "/.bashrc"), "# de juf\n");
     EXPECT_FALSE(isLink("map/x.log"));
     EXPECT_EQ(readAll(hers + "/x.log"), "van de juf\r\n");
 
-    answers.boxes.clear();
-    answers.saveAs = logs + "/kopie.log";
-    asTeacher([&] { v->click("opnieuw_opslaan"); });
-    EXPECT_EQ(answers.errorTexts(), QStringList{});
+    EXPECT_EQ(saveAsTeacher(answers, logs + "/kopie.log"), QStringList{});
     EXPECT_EQ(readAll(home + "/kopie.log"), "van de juf\r\n");
     EXPECT_TRUE(isLink("kopie.log"));
 }

@@ -84,6 +84,10 @@ enum class Trust { Reading, Writing };
 [[nodiscard]] PlacedName placeName(std::string_view path, bool followLast = true,
                                    Trust trust = Trust::Reading);
 
+// `prefix` followed by 8 random letters and digits, for a name no other user can guess beforehand
+// (a file made with O_EXCL under it); empty where the system gives no random bytes.
+[[nodiscard]] std::string freshName(std::string_view prefix);
+
 // Opens a file for reading as placeName leads to it, never through a link the rule refuses, and
 // without waiting for a FIFO or device. Returns the descriptor, or -1 with errno set (EACCES with
 // `foreignLink` where the rule refused a link).

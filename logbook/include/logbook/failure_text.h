@@ -5,7 +5,12 @@
 
 #include <QString>
 
+#include <string_view>
+
 namespace ltkw {
+
+// The characters that FAT, exFAT and NTFS disks (sticks, cards) refuse in a name.
+inline constexpr std::string_view kRefusedOnSticks = "\"*:<>?\\|";
 
 // Why, as the message gives it in parentheses (or, for a log no trash can take, as the question
 // before deleting it gives it): the system's words for its errno, the viewer's own for a reason
