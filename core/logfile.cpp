@@ -52,13 +52,14 @@ LogFile::~LogFile() { ::close(fd_); }
 
 void LogFile::cannotOpen() const { throw LogFileError(LogFileError::Kind::CannotOpen, path_); }
 
-std::size_t LogFile::readWindow(std::size_t offset, std::size_t limit) {
+std::size_t LogFile::readWindow(std::size_t offset, std::size_t limit, std::size_t count) {
     // Made at the first read through it: a log opened only for its new lines (as the shown log
     // is followed) reads those alone, and a slice of zeros written for nothing costs a follow
     // more than the lines do.
     if (buffer_.empty())
         buffer_.resize(sliceBytes_ + 1);
-    return readAt(offset, buffer_.data(), std::min(buffer_.size(), limit - offset));
+    return readAt(offset, buffer_.data(),
+                  std::min({buffer_.size(), count, limit > offset ? limit - offset : 0}));
 }
 
 std::size_t LogFile::readAt(std::size_t offset, char *into, std::size_t count) {
@@ -82,37 +83,82 @@ LogFacts LogFile::read(const std::function<void(std::string_view)> &use, const L
     // cannot be shown.
     if (use && fileSize_ > capacity_)
         (void)read();
+    Pass pass(*this, assumed != nullptr ? std::optional<LogFacts>(*assumed) : std::nullopt);
+    while (pass.next(use)) {
+    }
+    return pass.facts();
+}
+
+LogFile::Pass::Pass(LogFile &log, std::optional<LogFacts> assumed)
+    : log_(log), assumed_(std::move(assumed)) {}
+
+bool LogFile::Pass::next(const std::function<void(std::string_view)> &use, std::size_t sliceBytes) {
+    if (ended_)
+        return false;
+    const std::size_t slice = std::clamp(sliceBytes, kMinSliceBytes, log_.sliceBytes_);
     // Past the capacity one byte matters: whether the text goes on. A huge file is not read in
     // full to say that it is too large.
-    const std::size_t limit = capacity_ + 1;
-    LogExaminer examiner;
-    for (std::size_t offset = 0;;) {
-        const std::size_t got = readWindow(offset, limit);
-        std::string_view window(buffer_.data(), got);
-        const void *zero = std::memchr(window.data(), 0, window.size());
-        // The text ends at a zero byte, or where the file (or the look at it) ends.
-        const bool last = zero != nullptr || got < buffer_.size();
-        if (zero != nullptr)
-            window = window.substr(
-                0, static_cast<std::size_t>(static_cast<const char *>(zero) - window.data()));
-        else if (!last)
-            window = window.substr(0, cutSlice(window, sliceBytes_));
-        if (offset + window.size() > capacity_)
-            throw LogFileError(LogFileError::Kind::TooLarge, path_);
-        examiner.add(window);
-        if (assumed != nullptr && !examiner.agreesWith(*assumed))
-            return examiner.facts();
-        if (use)
-            use(window);
-        offset += window.size();
-        if (last) {
-            endedAtZeroByte_ = zero != nullptr;
-            break;
-        }
+    const std::size_t limit = log_.capacity_ + 1;
+    const std::size_t wanted = slice + 1;
+    const std::size_t got = log_.readWindow(offset_, limit, wanted);
+    std::string_view window(log_.buffer_.data(), got);
+    const void *zero = std::memchr(window.data(), 0, window.size());
+    // The text ends at a zero byte, or where the file (or the look at it) ends.
+    const bool last = zero != nullptr || got < wanted;
+    if (zero != nullptr)
+        window = window.substr(
+            0, static_cast<std::size_t>(static_cast<const char *>(zero) - window.data()));
+    else if (!last)
+        window = window.substr(0, cutSlice(window, slice));
+    if (offset_ + window.size() > log_.capacity_)
+        throw LogFileError(LogFileError::Kind::TooLarge, log_.path_);
+    examiner_.add(window);
+    if (assumed_ && !examiner_.agreesWith(*assumed_)) {
+        agrees_ = false;
+        ended_ = true;
+        return false;
     }
-    const LogFacts facts = examiner.facts();
-    examiner_ = std::move(examiner);
-    return facts;
+    if (use)
+        use(window);
+    offset_ += window.size();
+    if (!last)
+        return true;
+    // The whole text is handed over: the log knows where it ended, to follow it from there.
+    ended_ = true;
+    log_.endedAtZeroByte_ = zero != nullptr;
+    final_ = examiner_.facts();
+    log_.examiner_ = std::move(examiner_);
+    return false;
+}
+
+LogFile::Reading::Reading(LogFile &log, LogFacts assumed, MakeSliceSink startPass)
+    : log_(log), startPass_(std::move(startPass)) {
+    if (log_.fileSize_ > log_.capacity_)
+        (void)log_.read();
+    begin(assumed);
+}
+
+void LogFile::Reading::begin(const LogFacts &assumed) {
+    ++passes_;
+    sink_ = startPass_(assumed);
+    pass_.emplace(log_, assumed);
+}
+
+bool LogFile::Reading::next(std::size_t sliceBytes) {
+    if (ended_)
+        return false;
+    if (pass_->next(sink_, sliceBytes))
+        return true;
+    // Three passes always settle a file that does not change: one that keeps changing is
+    // refused.
+    if (pass_->agrees()) {
+        ended_ = true;
+        return false;
+    }
+    if (passes_ == 3)
+        log_.cannotOpen();
+    begin(pass_->facts());
+    return true;
 }
 
 std::string LogFile::bytesFrom(std::size_t offset, std::size_t count) {
@@ -123,14 +169,10 @@ std::string LogFile::bytesFrom(std::size_t offset, std::size_t count) {
 }
 
 LogFacts LogFile::readAs(LogFacts assumed, const MakeSliceSink &startPass) {
-    for (int pass = 0; pass < 3; ++pass) {
-        const LogFacts facts = read(startPass(assumed), &assumed);
-        if (facts.encoding == assumed.encoding &&
-            facts.holdsLineSeparator == assumed.holdsLineSeparator)
-            return facts;
-        assumed = facts;
+    Reading reading(*this, std::move(assumed), startPass);
+    while (reading.next()) {
     }
-    cannotOpen();
+    return reading.facts();
 }
 
 } // namespace ltkw

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -124,24 +126,51 @@ TEST_F(LogFileTest, APassStopsWhereTheTextDisagreesWithWhatWasAssumed) {
 }
 
 // Reading as the viewer does: each pass that finds the text to be otherwise starts again as
-// what it found, and the last pass hands over the whole text.
+// what it found, and the last pass hands over the whole text; read at once or a slice at a
+// time, with each step's slice bounded.
 TEST_F(LogFileTest, ReadingAgainSettlesOnWhatTheTextIs) {
     const std::string text = std::string(100, 'a') + "\xe2\x80\xa8" + std::string(100, 'b') +
                              "\xe9" + std::string(100, 'c');
     const std::string path = write("beide.log", text);
-    ltkw::LogFile file(path, ltkw::kMemoCapacity, 16);
-    std::vector<std::pair<ltkw::LogEncoding, bool>> passes;
-    std::string handed;
-    const ltkw::LogFacts facts = file.readAs({}, [&](const ltkw::LogFacts &assumed) {
-        passes.emplace_back(assumed.encoding, assumed.holdsLineSeparator);
-        handed.clear();
-        return [&handed](std::string_view slice) { handed.append(slice); };
-    });
     using E = ltkw::LogEncoding;
-    EXPECT_EQ(passes, (std::vector<std::pair<E, bool>>{
-                          {E::Utf8, false}, {E::Utf8, true}, {E::Windows1252, false}}));
-    EXPECT_EQ(facts.encoding, E::Windows1252);
-    EXPECT_EQ(handed, text);
+    for (const std::size_t step : {std::size_t{0}, std::size_t{1}, std::size_t{7}, SIZE_MAX}) {
+        ltkw::LogFile file(path, ltkw::kMemoCapacity, 16);
+        std::vector<std::pair<E, bool>> passes;
+        std::string handed;
+        std::size_t largest = 0;
+        const auto startPass = [&](const ltkw::LogFacts &assumed) {
+            passes.emplace_back(assumed.encoding, assumed.holdsLineSeparator);
+            handed.clear();
+            return [&](std::string_view slice) {
+                handed.append(slice);
+                largest = std::max(largest, slice.size());
+            };
+        };
+        ltkw::LogFacts facts;
+        if (step == 0) {
+            facts = file.readAs({}, startPass);
+        } else {
+            ltkw::LogFile::Reading reading(file, {}, startPass);
+            while (reading.next(step)) {
+                EXPECT_FALSE(reading.ended());
+            }
+            EXPECT_TRUE(reading.ended());
+            EXPECT_EQ(reading.offset(), text.size());
+            facts = reading.facts();
+        }
+        EXPECT_EQ(passes, (std::vector<std::pair<E, bool>>{
+                              {E::Utf8, false}, {E::Utf8, true}, {E::Windows1252, false}}))
+            << step;
+        EXPECT_EQ(facts.encoding, E::Windows1252) << step;
+        EXPECT_EQ(handed, text) << step;
+        // A slice never larger than asked (or than the longest character), and never larger than
+        // the log's slices (plus the LF of a CR LF, which this text does not hold).
+        EXPECT_LE(largest, std::min<std::size_t>(
+                               step == 0 ? SIZE_MAX : std::max(step, ltkw::kMinSliceBytes), 16))
+            << step;
+        // What the log learnt, to follow it from there, is of the whole text.
+        EXPECT_EQ(file.takeExaminer().facts().size, text.size()) << step;
+    }
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // `capacity` of them) in slices cut by cutSlice, read with pread into one buffer of
 // sliceBytes + 1 bytes. Each read is one pass over the file that hands the slices over and
 // learns the facts of exactly the bytes it handed over, so what is shown and what is known
-// about it never come from two different versions of a file that changes.
+// about it never come from two different versions of a file that changes. A pass may be run
+// a slice at a time (Pass, Reading), with other work between its slices.
 
 #include "core/logexaminer.h"
 #include "core/logslice.h"
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -78,6 +80,9 @@ class LogFile {
     using MakeSliceSink = std::function<std::function<void(std::string_view)>(const LogFacts &)>;
     LogFacts readAs(LogFacts assumed, const MakeSliceSink &startPass);
 
+    class Pass;
+    class Reading;
+
     // Where the last read ended, to follow the text as the file grows: the examiner of all it
     // handed over, which takes further slices of the same text, and whether a zero byte ended
     // the text (nothing after it is text, however the file grows).
@@ -88,9 +93,9 @@ class LogFile {
     [[nodiscard]] std::string bytesFrom(std::size_t offset, std::size_t count = SIZE_MAX);
 
   private:
-    // Reads the bytes at `offset` into the buffer: up to sliceBytes + 1 of them and no further
-    // than `limit`. Returns how many it read.
-    std::size_t readWindow(std::size_t offset, std::size_t limit);
+    // Reads the bytes at `offset` into the buffer: up to `count` of them (at most
+    // sliceBytes + 1) and no further than `limit`. Returns how many it read.
+    std::size_t readWindow(std::size_t offset, std::size_t limit, std::size_t count);
     // Reads up to `count` bytes at `offset` into `into`, as many as the file holds there, going
     // on after a short read or a signal; a failed read is "Cannot open file". Returns how many
     // it read.
@@ -105,6 +110,62 @@ class LogFile {
     std::string buffer_;
     LogExaminer examiner_;
     bool endedAtZeroByte_ = false;
+};
+
+// One pass over a log's text as LogFile::read makes it, a slice at a time.
+class LogFile::Pass {
+  public:
+    // With `assumed`, the pass ends as soon as the text is found to be otherwise.
+    explicit Pass(LogFile &log, std::optional<LogFacts> assumed = std::nullopt);
+
+    // Hands the next slice to `use` (when given): of at most `sliceBytes` bytes, and never more
+    // than the log's own slices. Returns false once the pass has ended: then the slice was the
+    // last, or none was handed over. Throws LogFileError as read does.
+    bool next(const std::function<void(std::string_view)> &use, std::size_t sliceBytes = SIZE_MAX);
+    [[nodiscard]] bool ended() const { return ended_; }
+    // The facts of the bytes handed over so far.
+    [[nodiscard]] LogFacts facts() const { return final_ ? *final_ : examiner_.facts(); }
+    // Whether the text read so far agrees with the assumption (always, without one).
+    [[nodiscard]] bool agrees() const { return agrees_; }
+    // The bytes handed over so far.
+    [[nodiscard]] std::size_t offset() const { return offset_; }
+
+  private:
+    LogFile &log_;
+    std::optional<LogFacts> assumed_;
+    LogExaminer examiner_; // the log's own once the pass has handed all over
+    std::optional<LogFacts> final_;
+    std::size_t offset_ = 0;
+    bool ended_ = false;
+    bool agrees_ = true;
+};
+
+// LogFile::readAs a slice at a time: each pass begins with startPass, as there.
+class LogFile::Reading {
+  public:
+    // Learns first, without handing anything over, whether a file larger than the capacity
+    // holds too much text (as read does).
+    Reading(LogFile &log, LogFacts assumed, MakeSliceSink startPass);
+
+    // Reads the next slice of at most `sliceBytes` bytes into the current pass's sink, and
+    // begins the next pass where this one found the text to be other than it assumed. Returns
+    // false once the text is read as what it is. Throws LogFileError as readAs does.
+    bool next(std::size_t sliceBytes = SIZE_MAX);
+    [[nodiscard]] bool ended() const { return ended_; }
+    // The facts of the text handed over in the current pass; once ended, readAs's result.
+    [[nodiscard]] LogFacts facts() const { return pass_->facts(); }
+    // The bytes the current pass has handed over.
+    [[nodiscard]] std::size_t offset() const { return pass_->offset(); }
+
+  private:
+    void begin(const LogFacts &assumed);
+
+    LogFile &log_;
+    MakeSliceSink startPass_;
+    std::function<void(std::string_view)> sink_;
+    std::optional<Pass> pass_;
+    int passes_ = 0;
+    bool ended_ = false;
 };
 
 } // namespace ltkw
