@@ -106,6 +106,9 @@ TLog1::TLog1(QWidget *parent) : QWidget(parent) {
 }
 
 TLog1::~TLog1() {
+    // A log coming into the memo stops while the memo is still here.
+    if (shownLog_ != nullptr)
+        shownLog_->cancelLoad();
     // A job at work is stopped (or finished) and waited for while all it uses is still here; its
     // end then reaches no one.
     // Also one whose end was taken already but that is not yet gone (Stop ended the run).
@@ -215,6 +218,16 @@ void TLog1::createContentPanel() {
     Memo1 = new ltkw::Memo(Panel3); // empty: nothing is shown before a log is opened
     Memo1->setObjectName(QStringLiteral("Memo1"));
     shownLog_ = new ltkw::ShownLog(Memo1, logWatch_, this);
+    // A log that fails to read after it began to show was never opened: the list comes back.
+    connect(shownLog_, &ltkw::ShownLog::openFailed, this, [this] {
+        nameMemo();
+        if (view_ == View::Content)
+            showListView();
+    });
+    // What the user does in the memo that may change its text, or needs all of it, waits for
+    // the log to be all in.
+    Memo1->installEventFilter(this);
+    Memo1->viewport()->installEventFilter(this);
     nameMemo();
     Memo1->setGeometry(16, 16, 505, 385);
     // Plain text drawn without kerning: each character keeps its own width, so a line measures
@@ -252,6 +265,8 @@ void TLog1::createFindBar() {
     // Finding lies on the content view; the bar tells when it opens or closes, by a command or
     // by its own controls.
     findBar_ = new ltkw::FindBar(Memo1, Panel3);
+    // Finding counts and steps through the whole log.
+    findBar_->setBeforeSearch([this] { finishLoad(); });
     connect(findBar_, &ltkw::FindBar::openChanged, this, &TLog1::updateCommands);
     // The bar takes the panel's colour; its words lie on it (its edit box has the theme's own).
     for (QWidget *word : findBar_->findChildren<QWidget *>())
@@ -399,6 +414,26 @@ void TLog1::showContentView() {
     updateCommands();
 }
 
+bool TLog1::loading() const { return shownLog_ != nullptr && shownLog_->loading(); }
+
+bool TLog1::finishLoad() {
+    if (!loading())
+        return true;
+    bool read = false;
+    ltkw::guarded([&] {
+        shownLog_->finishLoad();
+        read = true;
+    });
+    return read;
+}
+
+bool TLog1::eventFilter(QObject *watched, QEvent *event) {
+    if (loading() && (watched == Memo1 || watched == Memo1->viewport()) &&
+        ltkw::mayChangeOrTakeAll(*event))
+        return !finishLoad(); // a log that failed to read is not the one the user acted on
+    return QWidget::eventFilter(watched, event);
+}
+
 QByteArray TLog1::currentLogPath() const {
     return shownLog_ != nullptr ? shownLog_->path() : QByteArray();
 }
@@ -432,12 +467,17 @@ void TLog1::nameMemo() {
                                  : QStringLiteral("Logboek"));
 }
 
-void TLog1::TerugClick() { showListView(); }
+void TLog1::TerugClick() {
+    shownLog_->cancelLoad(); // the log coming in is not read further
+    showListView();
+}
 
 void TLog1::StopMouseDown() { Stop->pressIn(); }
 
 void TLog1::StopMouseUp() {
     Stop->pressOut();
+    if (shownLog_ != nullptr)
+        shownLog_->cancelLoad();
     if (busy()) { // the command at work is stopped, and the program ends once it has
         quitAfterJob_ = true;
         job_->cancel();
@@ -447,6 +487,8 @@ void TLog1::StopMouseUp() {
 }
 
 void TLog1::closeEvent(QCloseEvent *event) {
+    if (shownLog_ != nullptr)
+        shownLog_->cancelLoad();
     if (busy()) { // the command at work is stopped first: the window closes once it has
         closeAfterJob_ = true;
         job_->cancel();

@@ -7,7 +7,10 @@
 #include "logbook/job_heap.h"
 #include "platform/text_view.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
@@ -104,54 +107,247 @@ QString blockAsLogText(const QTextBlock &block, bool mayHoldMarks) {
     return text;
 }
 
+QTextOption::WrapMode wrapModeFor(const LogFacts &facts) {
+    // Wrapping between words costs time in the square of a word's length: a line of thousands
+    // of characters without a space would hold the window for minutes. Such a log wraps
+    // anywhere instead. The mode must be in place before the memo lays the text out.
+    constexpr std::size_t kLongestWordToWrapBetween = 1000;
+    return facts.longestUnbrokenRun > kLongestWordToWrapBetween
+               ? QTextOption::WrapAnywhere
+               : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
 } // namespace
+
+// What the memo showed before a loading took its place: the document, unless it was the
+// editor's own (which the editor frees once it holds another: the memo then held nothing), and
+// how it was shown.
+struct Memo::Shown {
+    QTextDocument *document = nullptr;
+    bool ours = false;
+    std::optional<LogFacts> loaded;
+    bool marked = false;
+    QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    int anchor = 0;
+    int position = 0;
+    int scrolled = 0;
+};
 
 Memo::~Memo() = default;
 
-LogFacts Memo::load(LogFile &log, const LogFacts &assumed) {
-    // The log is decoded into a new document as it is read; a pass that finds the log to be
-    // other than assumed starts a new one. The memo takes the document only once it is whole:
-    // a failure leaves the memo as it was.
-    const TextHeap heap; // the document's text grows in place
-    std::unique_ptr<QTextDocument> document;
-    std::optional<QTextCursor> cursor;
-    std::optional<LogDecoder> decoder;
-    bool holdsMarks = false;
-    LogFacts facts;
-    try {
-        facts = log.readAs(assumed, [&](const LogFacts &as) {
-            cursor.reset();
-            document = newDocument(); // the last pass's document goes first
-            cursor.emplace(document.get());
-            cursor->beginEditBlock();
-            decoder.emplace(as.encoding, as.holdsLineSeparator ? 1 : kLinesPerParagraph);
-            holdsMarks = false;
-            return [&](std::string_view slice) {
-                const std::u16string_view piece = decoder->decode(slice);
-                if (decoder->pieceHoldsDocumentMarks()) {
-                    holdsMarks = true;
-                    cursor->insertText(toDocumentText(piece));
-                } else {
-                    cursor->insertText(rawQString(piece));
-                }
-                // What the growing text left free goes back as the load goes on: the memory a
-                // load takes stays near what its document holds.
-                TextHeap::giveBackFreed();
-            };
-        });
-    } catch (...) {
-        // What the failed read built goes back now, not once another log is shown.
-        cursor.reset();
-        document.reset();
-        TextHeap::giveBackFree();
-        throw;
+std::unique_ptr<Memo::Loading> Memo::startLoad(LogFile &log, const LogFacts &assumed,
+                                               std::size_t firstBytes) {
+    // The first part is decoded into a new document as it is read, off screen, and shown once it
+    // is in; a pass that finds the log to be other than assumed starts a new document. A failure
+    // leaves the memo as it was.
+    std::unique_ptr<Loading> loading(new Loading(this, log, assumed));
+    bool more = true;
+    {
+        const TextHeap heap; // the document's text grows in place
+        while (more && loading->reading_->offset() < firstBytes)
+            more = loading->reading_->next(firstBytes - loading->reading_->offset());
     }
-    cursor->endEditBlock();
-    cursor.reset();
-    document->setUndoRedoEnabled(true);
-    document->setModified(false);
-    showDocument(std::move(document), facts, holdsMarks);
-    return facts;
+    if (more)
+        loading->show();
+    else
+        loading->end();
+    return loading;
+}
+
+LogFacts Memo::load(LogFile &log, const LogFacts &assumed) {
+    const std::unique_ptr<Loading> loading = startLoad(log, assumed, SIZE_MAX);
+    loading->finish();
+    return loading->facts();
+}
+
+Memo::Loading::Loading(Memo *memo, LogFile &log, const LogFacts &assumed) : memo_(memo), log_(log) {
+    reading_ = std::make_unique<LogFile::Reading>(log, assumed, [this](const LogFacts &as) {
+        startPass(as);
+        return [this](std::string_view slice) { take(slice); };
+    });
+}
+
+Memo::Loading::~Loading() {
+    if (ended_)
+        return;
+    cursor_.reset();
+    building_.reset();
+    // The memo shows again what it showed before; the document read into goes. A memo that is
+    // gone took both with it.
+    if (before_ && memo_ != nullptr) {
+        QTextDocument *read = document_;
+        memo_->giveBack(std::move(*before_));
+        delete read;
+    }
+    // What the load built goes back now, not once another log is shown.
+    TextHeap::giveBackFree();
+}
+
+void Memo::Loading::startPass(const LogFacts &as) {
+    cursor_.reset();
+    linesPerParagraph_ = as.holdsLineSeparator ? 1 : kLinesPerParagraph;
+    decoder_.emplace(as.encoding, linesPerParagraph_);
+    holdsMarks_ = false;
+    open_.clear();
+    estimatedBlocks_ = 0;
+    std::unique_ptr<QTextDocument> document = memo_->newDocument();
+    document_ = document.get();
+    if (before_) {
+        // On screen already: the pass starts again in a new document there, which takes the
+        // place of the one the last pass read into.
+        delete memo_->present(document.release(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        memo_->loaded_ = as;
+        memo_->marked_ = nullptr;
+        memo_->screenLinesPerLine_ = 0;
+        cursor_.emplace(document_);
+        return;
+    }
+    building_ = std::move(document);
+    // Off screen, the first part goes in as one edit: laid out once it shows.
+    cursor_.emplace(document_);
+    cursor_->beginEditBlock();
+}
+
+void Memo::Loading::take(std::string_view slice) {
+    const std::u16string_view piece = decoder_->decode(slice);
+    const bool marks = decoder_->pieceHoldsDocumentMarks();
+    holdsMarks_ = holdsMarks_ || marks;
+    const auto asDocumentText = [marks](std::u16string_view text) {
+        return marks ? toDocumentText(text) : rawQString(text);
+    };
+    if (building_) {
+        cursor_->insertText(asDocumentText(piece));
+    } else {
+        // On screen, the text goes in up to the last paragraph it ends; the paragraph it leaves
+        // open waits for its end. A paragraph that the memo lays out is laid out again whole at
+        // each insertion that ends no paragraph: a log of one long line would take time in the
+        // square of its length.
+        memo_->wrapFor(reading_->facts());
+        const std::size_t first = piece.find(u'\n');
+        if (first == std::u16string_view::npos) {
+            open_ += asDocumentText(piece);
+        } else {
+            const std::size_t last = piece.rfind(u'\n');
+            insert(open_ + asDocumentText(piece.substr(0, first + 1)));
+            if (last > first)
+                insert(asDocumentText(piece.substr(first + 1, last - first)));
+            open_ = asDocumentText(piece.substr(last + 1));
+            open_.detach(); // the decoder's buffer holds the next slice next
+        }
+        if (marks)
+            memo_->showMarks();
+    }
+    // What the growing text left free goes back as the load goes on: the memory a load takes
+    // stays near what its document holds.
+    TextHeap::giveBackFreed();
+}
+
+void Memo::Loading::insert(const QString &text) {
+    if (!text.isEmpty())
+        cursor_->insertText(text);
+}
+
+void Memo::Loading::show() {
+    if (cursor_)
+        cursor_->endEditBlock();
+    before_ = std::make_unique<Shown>(memo_->take());
+    const LogFacts facts = reading_->facts();
+    (void)memo_->present(building_.release(), wrapModeFor(facts));
+    memo_->loaded_ = facts;
+    memo_->marked_ = nullptr;
+    memo_->screenLinesPerLine_ = 0;
+    if (holdsMarks_)
+        memo_->showMarks();
+    estimate();
+}
+
+void Memo::Loading::estimate() {
+    if (linesPerParagraph_ == 1)
+        return;
+    const QTextBlock from = document_->findBlockByNumber(std::max(0, estimatedBlocks_ - 1));
+    if (memo_->estimateScrollRange(from, linesPerParagraph_))
+        estimatedBlocks_ = document_->blockCount();
+}
+
+bool Memo::Loading::next() {
+    if (ended_)
+        return false;
+    bool more = false;
+    {
+        const TextHeap heap;
+        more = reading_->next();
+    }
+    if (!more) {
+        end();
+        return false;
+    }
+    estimate();
+    return true;
+}
+
+void Memo::Loading::finish() {
+    while (next()) {
+    }
+}
+
+void Memo::Loading::end() {
+    const LogFacts facts = reading_->facts();
+    if (building_) {
+        cursor_->endEditBlock();
+        cursor_.reset();
+        document_->setUndoRedoEnabled(true);
+        document_->setModified(false);
+        show();
+    } else {
+        {
+            const TextHeap heap;
+            memo_->wrapFor(facts);
+            insert(open_);
+            open_ = QString();
+        }
+        cursor_.reset();
+        document_->setUndoRedoEnabled(true);
+        document_->setModified(false);
+        estimate();
+    }
+    memo_->loaded_ = facts;
+    ended_ = true;
+    if (before_->ours)
+        delete before_->document;
+    before_.reset();
+    TextHeap::giveBackFree(); // the old document's text, and what the load left free
+}
+
+LogFacts Memo::Loading::facts() const { return reading_->facts(); }
+std::size_t Memo::Loading::done() const { return reading_->offset(); }
+std::size_t Memo::Loading::total() const { return log_.size(); }
+
+Memo::Shown Memo::take() {
+    Shown shown;
+    QTextDocument *held = document();
+    shown.ours = held->parent() == this;
+    shown.document = shown.ours ? held : nullptr;
+    shown.loaded = loaded_;
+    shown.marked = mayHoldMarks();
+    shown.wrap = wordWrapMode();
+    shown.anchor = textCursor().anchor();
+    shown.position = textCursor().position();
+    shown.scrolled = verticalScrollBar()->value();
+    return shown;
+}
+
+void Memo::giveBack(Shown shown) {
+    // A memo that held the editor's own document held nothing: it gets an empty one.
+    QTextDocument *document = shown.document != nullptr ? shown.document : newDocument().release();
+    (void)present(document, shown.wrap);
+    loaded_ = shown.loaded;
+    marked_ = shown.marked ? document : nullptr;
+    QTextCursor cursor(document);
+    const int end = document->characterCount() - 1;
+    cursor.setPosition(std::min(shown.anchor, end));
+    cursor.setPosition(std::min(shown.position, end), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    verticalScrollBar()->setValue(shown.scrolled);
 }
 
 void Memo::append(std::u16string_view text, const LogFacts &facts) {
@@ -188,15 +384,7 @@ std::unique_ptr<QTextDocument> Memo::newDocument() const {
     return document;
 }
 
-void Memo::showDocument(std::unique_ptr<QTextDocument> document, const LogFacts &facts,
-                        bool holdsMarks) {
-    // Wrapping between words costs time in the square of a word's length: a line of thousands
-    // of characters without a space would hold the window for minutes. Such a log wraps
-    // anywhere instead. The mode must be in place before the memo lays the document out.
-    constexpr std::size_t kLongestWordToWrapBetween = 1000;
-    const auto wrap = facts.longestUnbrokenRun > kLongestWordToWrapBetween
-                          ? QTextOption::WrapAnywhere
-                          : QTextOption::WrapAtWordBoundaryOrAnywhere;
+QTextDocument *Memo::present(QTextDocument *document, QTextOption::WrapMode wrap) {
     // The memo applies its own wrap mode to every document it holds, and lays the document out
     // again when the mode changes. The mode changes while the memo holds an empty stand-in:
     // on the old document a mode that wraps between words takes minutes for a log of one huge
@@ -205,50 +393,57 @@ void Memo::showDocument(std::unique_ptr<QTextDocument> document, const LogFacts 
     option.setWrapMode(wrap);
     document->setDefaultTextOption(option);
     QTextDocument *old = this->document();
-    const bool oldIsOurs = old->parent() == this; // the memo frees only the one it made
     // The marks on screen are cursors into the old document, which the editor keeps across a
     // change of document and measures when it is next given marks: they go while it lives.
     setExtraSelections({});
     setDocument(nullptr);
     setWordWrapMode(wrap);
-    document->setParent(this);
-    setDocument(document.release());
-    if (oldIsOurs)
-        delete old;
-    TextHeap::giveBackFree(); // the old document's text, and what the load left free
+    if (document->parent() == nullptr)
+        document->setParent(this);
+    setDocument(document);
     // Followed lines and the user's edits may have the text leave its block too.
-    connect(this->document(), &QTextDocument::contentsChanged, this, &TextHeap::giveBackFreed);
+    disconnect(document, &QTextDocument::contentsChanged, this, nullptr);
+    connect(document, &QTextDocument::contentsChanged, this, &TextHeap::giveBackFreed);
     moveCursor(QTextCursor::Start);
-    loaded_ = facts;
-    marked_ = nullptr;
-    if (holdsMarks)
-        showMarks();
-    if (!facts.holdsLineSeparator)
-        estimateScrollRange(kLinesPerParagraph);
+    return old;
 }
 
-void Memo::estimateScrollRange(std::size_t linesPerParagraph) {
+void Memo::wrapFor(const LogFacts &facts) {
+    const QTextOption::WrapMode wrap = wrapModeFor(facts);
+    if (wordWrapMode() == wrap)
+        return;
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(wrap);
+    document()->setDefaultTextOption(option);
+    setWordWrapMode(wrap);
+}
+
+bool Memo::estimateScrollRange(const QTextBlock &from, std::size_t linesPerParagraph) {
     // The memo's scroll range counts the screen lines of the paragraphs laid out so far and one
     // for each paragraph not yet laid out, so it would grow sixty-fold as a long log is
     // scrolled through. Every paragraph is given its screen lines at once instead: its log
-    // lines times the screen lines per log line of the first paragraph, laid out now. For the
-    // even lines of a log that is exact; a paragraph laid out later corrects its own count.
+    // lines times the screen lines per log line of the first paragraph, laid out for that. For
+    // the even lines of a log that is exact; a paragraph laid out later corrects its own count.
     auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document()->documentLayout());
-    const QTextBlock first = document()->firstBlock();
     if (layout == nullptr || document()->blockCount() < 2)
-        return;
-    layout->ensureBlockLayout(first);
-    const double screenLinesPerLine = first.lineCount() / static_cast<double>(linesPerParagraph);
+        return false;
+    const QTextBlock first = document()->firstBlock();
+    if (screenLinesPerLine_ == 0) {
+        layout->ensureBlockLayout(first);
+        screenLinesPerLine_ = first.lineCount() / static_cast<double>(linesPerParagraph);
+    }
     const QTextBlock last = document()->lastBlock();
-    for (QTextBlock block = first.next(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = from == first ? first.next() : from; block.isValid();
+         block = block.next()) {
         // Every paragraph but the last holds the full number of log lines.
         const std::size_t lines =
             block == last ? static_cast<std::size_t>(block.text().count(QChar(kLineSeparator))) + 1
                           : linesPerParagraph;
         block.setLineCount(std::max(
-            1, static_cast<int>(std::lround(static_cast<double>(lines) * screenLinesPerLine))));
+            1, static_cast<int>(std::lround(static_cast<double>(lines) * screenLinesPerLine_))));
     }
     emit layout->documentSizeChanged(layout->documentSize());
+    return true;
 }
 
 bool Memo::mayHoldMarks() const { return marked_ != nullptr && marked_ == document(); }
@@ -398,6 +593,49 @@ void Memo::insertFromMimeData(const QMimeData *source) {
     if (marks)
         showMarks();
     ensureCursorVisible();
+}
+
+bool mayChangeOrTakeAll(const QEvent &event) {
+    switch (event.type()) {
+    case QEvent::KeyPress: {
+        const auto &press = static_cast<const QKeyEvent &>(event);
+        switch (press.key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+            return false;
+        case Qt::Key_End: // to the end of the line; with Ctrl, of the whole text
+            return (press.modifiers() & Qt::ControlModifier) != 0;
+        default:
+            return true;
+        }
+    }
+    case QEvent::InputMethod:
+        return !static_cast<const QInputMethodEvent &>(event).commitString().isEmpty();
+    case QEvent::MouseButtonPress:
+        return static_cast<const QMouseEvent &>(event).button() == Qt::MiddleButton;
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace ltkw

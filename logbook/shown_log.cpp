@@ -10,7 +10,86 @@
 
 #include <QTextDocument>
 
+#include <utility>
+
 namespace ltkw {
+
+LoadJob::LoadJob(std::unique_ptr<LogFile> log, Memo *memo, const LogFacts &assumed,
+                 std::size_t firstBytes, QObject *parent)
+    : Job(parent), log_(std::move(log)), loading_(memo->startLoad(*log_, assumed, firstBytes)) {
+    if (loading_->ended()) {
+        facts_ = loading_->facts();
+        shown_ = true;
+        end();
+        return;
+    }
+    // A slice a turn: the window paints, answers the window manager and takes keys between
+    // slices.
+    turns_.setInterval(0);
+    connect(&turns_, &QTimer::timeout, this, [this] { step(false); });
+    turns_.start();
+}
+
+LoadJob::~LoadJob() = default;
+
+void LoadJob::cancel() {
+    if (hasEnded())
+        return;
+    turns_.stop();
+    loading_.reset(); // the memo shows what it showed before
+    end();
+}
+
+void LoadJob::finish() {
+    if (!hasEnded())
+        step(true);
+}
+
+void LoadJob::step(bool all) {
+    // A turn takes one slice, or several where slices are small (as tests make them): the turn
+    // costs the event loop more than a few kilobytes do.
+    constexpr std::size_t kTurnBytes = std::size_t{16} << 10;
+    try {
+        bool more = true;
+        if (all) {
+            loading_->finish();
+            more = false;
+        } else {
+            const std::size_t from = loading_->done();
+            do
+                more = loading_->next();
+            while (more && loading_->done() >= from && loading_->done() - from < kTurnBytes);
+        }
+        if (more) {
+            emit progressed(loading_->done(), loading_->total());
+            return;
+        }
+        facts_ = loading_->facts();
+        shown_ = true;
+    } catch (const LogFileError &) {
+        failure_ = std::current_exception();
+        loading_.reset();
+    }
+    turns_.stop();
+    end();
+}
+
+namespace {
+
+// The user's message for a log that cannot be shown.
+[[noreturn]] void raiseNotShown(const QByteArray &path, const LogFileError &e) {
+    qCDebug(logLoad) << "not shown:" << displayPath(path) << e.what();
+    if (e.kind() == LogFileError::Kind::TooLarge)
+        throw LtkwError(QStringLiteral("Text exceeds memo capacity"));
+    raise({Failure::Doing::OpeningLog,
+           0,
+           e.kind() == LogFileError::Kind::ForeignLink ? Failure::Why::ForeignLink
+                                                       : Failure::Why::System,
+           path.toStdString(),
+           {}});
+}
+
+} // namespace
 
 ShownLog::ShownLog(Memo *memo, LogWatch *watch, QObject *parent)
     : QObject(parent), memo_(memo), watch_(watch), capacity_(kMemoCapacity),
@@ -18,74 +97,159 @@ ShownLog::ShownLog(Memo *memo, LogWatch *watch, QObject *parent)
     connect(watch_, &LogWatch::logChanged, this, &ShownLog::follow);
 }
 
+// A load under way goes with its job, a child: it gives back nothing to a memo that is gone.
 ShownLog::~ShownLog() = default;
 
 void ShownLog::open(const QByteArray &path) {
+    cancelLoad();
     try {
-        LogFile log(path.toStdString(), capacity_, sliceBytes_);
-        read(log);
+        read(std::make_unique<LogFile>(path.toStdString(), capacity_, sliceBytes_), true);
     } catch (const LogFileError &e) {
-        qCDebug(logLoad) << "not shown:" << displayPath(path) << e.what();
-        if (e.kind() == LogFileError::Kind::TooLarge)
-            throw LtkwError(QStringLiteral("Text exceeds memo capacity"));
-        raise({Failure::Doing::OpeningLog,
-               0,
-               e.kind() == LogFileError::Kind::ForeignLink ? Failure::Why::ForeignLink
-                                                           : Failure::Why::System,
-               path.toStdString(),
-               {}});
+        raiseNotShown(path, e);
     }
-    // Only a log that loaded becomes the shown one: delete and print act on what is shown.
-    qCDebug(logLoad) << "shown:" << displayPath(path);
-    path_ = path;
+    // Only a log that loads becomes the shown one: delete and print act on what is shown.
+    qCDebug(logLoad) << (loading() ? "showing:" : "shown:") << displayPath(path);
+    if (!loading())
+        path_ = path;
     watch_->watchLog(path_);
 }
 
 void ShownLog::close() {
+    cancelLoad();
     memo_->clearLog();
     follower_.reset();
     watch_->watchLog({});
 }
 
-void ShownLog::read(LogFile &log) {
+void ShownLog::read(std::unique_ptr<LogFile> log, bool opening) {
     // The same text again keeps the memo's document with its caret and scroll position, unless
     // the user edited it: the log then replaces the edits. The fingerprint is of the text with
     // its line breaks made one, as the memo shows it.
-    std::size_t bytesRead = 0;
-    LogFacts shownAs;
+    LogFacts assumed; // most logs are UTF-8 without line separators of their own
     const std::optional<LogFacts> shown = memo_->loaded();
     if (shown && !memo_->document()->isModified()) {
-        const LogFacts examined = log.examine();
+        const LogFacts examined = log->examine();
         if (examined.fingerprint == shown->fingerprint && examined.encoding == shown->encoding) {
-            bytesRead = examined.size; // the same text, in the file as it is now
-            shownAs = *shown;
-        } else {
-            shownAs = memo_->load(log, examined);
-            bytesRead = shownAs.size;
+            startFollowing(*log, examined.size, *shown); // the same text, in the file as it is now
+            return;
         }
-    } else {
-        // Most logs are UTF-8 without line separators of their own: read once as such.
-        shownAs = memo_->load(log, LogFacts{});
-        bytesRead = shownAs.size;
+        assumed = examined;
     }
+    auto *job = new LoadJob(std::move(log), memo_, assumed, kFirstScreenBytes, this);
+    if (job->hasEnded()) { // all of it is in the memo
+        startFollowing(job->log(), job->facts().size, job->facts());
+        delete job;
+        return;
+    }
+    // What was shown comes back if the load does not end with the whole log in the memo.
+    const QByteArray reading = QByteArray::fromStdString(job->log().path());
+    before_ = Before{path_, std::move(follower_), opening};
+    follower_.reset();
+    path_ = reading;
+    load_ = job;
+    connect(job, &Job::ended, this, &ShownLog::loadJobEnded);
+}
+
+void ShownLog::startFollowing(LogFile &log, std::size_t bytesRead, const LogFacts &shownAs) {
     LogFileBytes file(log);
     follower_.emplace(file, bytesRead, log.takeExaminer(), log.endedAtZeroByte(), shownAs);
 }
 
+std::exception_ptr ShownLog::settle() {
+    LoadJob *job = std::exchange(load_, nullptr);
+    if (job == nullptr)
+        return {};
+    job->disconnect(this);
+    Before before = std::move(*before_);
+    before_.reset();
+    std::exception_ptr failure;
+    if (job->shown()) {
+        qCDebug(logLoad) << "shown:" << displayPath(path_);
+        startFollowing(job->log(), job->facts().size, job->facts());
+    } else {
+        // The memo shows what it showed before: so does all the rest.
+        path_ = before.path;
+        follower_ = std::move(before.follower);
+        watch_->watchLog(follower_ ? path_ : QByteArray());
+        if (job->failure() && before.opening)
+            failure = job->failure();
+        else if (job->failure())
+            qCDebug(logFollow) << "the memo is kept as it was:" << displayPath(path_);
+    }
+    delete job;
+    return failure;
+}
+
+void ShownLog::loadJobEnded() {
+    const QByteArray reading = path_;
+    const bool shown = load_ != nullptr && load_->shown();
+    const std::exception_ptr failure = settle();
+    if (shown) {
+        emit loadEnded();
+        follow(); // what the game wrote after the last slice was read
+        return;
+    }
+    if (!failure)
+        return;
+    emit openFailed();
+    ltkw::guarded([&] {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const LogFileError &e) {
+            raiseNotShown(reading, e);
+        }
+    });
+}
+
+void ShownLog::finishLoad() {
+    if (load_ == nullptr)
+        return;
+    const QByteArray reading = path_;
+    load_->disconnect(this);
+    load_->finish();
+    const bool shown = load_->shown();
+    const std::exception_ptr failure = settle();
+    if (shown) {
+        emit loadEnded();
+        follow();
+        return;
+    }
+    if (!failure)
+        return;
+    emit openFailed();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LogFileError &e) {
+        raiseNotShown(reading, e);
+    }
+}
+
+void ShownLog::cancelLoad() {
+    if (load_ == nullptr)
+        return;
+    qCDebug(logLoad) << "stopped:" << displayPath(path_);
+    load_->disconnect(this);
+    load_->cancel();
+    (void)settle();
+}
+
 void ShownLog::follow() {
-    // Nothing is reported: a log that vanished or cannot be read leaves the memo as it is.
+    // Nothing is reported: a log that vanished or cannot be read leaves the memo as it is. A log
+    // still coming in is followed once it is all in.
+    if (loading())
+        return;
     if (!follower_ || !memo_->loaded() || memo_->document()->isModified()) {
         if (follower_ && memo_->document()->isModified())
             qCDebug(logFollow) << "not followed while the memo holds edits:" << displayPath(path_);
         return;
     }
     try {
-        LogFile log(path_.toStdString(), capacity_, sliceBytes_);
-        LogFileBytes now(log);
+        auto log = std::make_unique<LogFile>(path_.toStdString(), capacity_, sliceBytes_);
+        LogFileBytes now(*log);
         const std::size_t readBefore = follower_->bytes();
         const LogChange change = follower_->follow(now);
         if (change.kind == LogChange::Kind::ReadAgain)
-            read(log);
+            read(std::move(log), false);
         else if (change.kind != LogChange::Kind::Unchanged || follower_->bytes() != readBefore)
             memo_->append(change.text, follower_->facts());
     } catch (const LogFileError &e) {

@@ -62,7 +62,11 @@ QFrame *frontPanel(const TLog1 &w) {
 
 void showWindow(TLog1 &w) { ltkw::test::showViewer(w); }
 
-void clickEntry(TLog1 &w, int row) { ltkw::test::clickRow(*fileList(w), row); }
+// Opens the log in `row` and waits until it is all in the memo.
+void clickEntry(TLog1 &w, int row) {
+    ltkw::test::clickRow(*fileList(w), row);
+    ASSERT_TRUE(ltkw::test::waitUntilLoaded(w));
+}
 
 QString memoText(const TLog1 &w) { return memo(w)->toPlainText(); }
 

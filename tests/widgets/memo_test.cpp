@@ -78,6 +78,7 @@ struct Window {
         w.setSliceBytes(sliceBytes);
         fileList(w)->reread();
         fileList(w)->setCurrentRow(0);
+        ASSERT_TRUE(ltkw::test::waitUntilLoaded(w));
     }
     std::string save() {
         QTest::mouseClick(button(w, "opnieuw_opslaan"), Qt::LeftButton, {}, QPoint(5, 5));

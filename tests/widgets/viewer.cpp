@@ -1,6 +1,8 @@
 #include "viewer.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,22 @@ ShownViewer::ShownViewer(const Logs &logs, QSize size) {
         wd.write(QStringLiteral("Logboek/") + name, bytes);
     w = std::make_unique<TLog1>();
     showViewer(*w, size);
+}
+
+bool waitUntilLoaded(const TLog1 &w) {
+    // The event loop runs as the program's does: a load takes a slice each turn (its timer wakes
+    // the loop at once), and a wait that slept between turns would stretch a load of many small
+    // slices a hundredfold.
+    const QDeadlineTimer deadline(60000);
+    while (w.loading() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return !w.loading();
+}
+
+void ShownViewer::open(int row) const {
+    clickRow(*fileList(*w), row);
+    if (!waitUntilLoaded(*w))
+        ADD_FAILURE() << "the log in row " << row << " did not come in whole";
 }
 
 void ShownViewer::click(const char *buttonName) const {

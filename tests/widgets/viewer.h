@@ -51,6 +51,9 @@ struct PressedDialogs {
     PressedDialogs &operator=(const PressedDialogs &) = delete;
 };
 
+// Waits until the log opened last is all in the memo.
+[[nodiscard]] bool waitUntilLoaded(const TLog1 &w);
+
 // Shows the window at 1000 x 800 and waits until it is on screen and active.
 void showViewer(TLog1 &w, QSize size = {1000, 800});
 
@@ -62,8 +65,8 @@ struct ShownViewer {
     std::unique_ptr<TLog1> w;
 
     explicit ShownViewer(const Logs &logs, QSize size = {1000, 800});
-    // Opens the log in `row` with a left click, as a user does.
-    void open(int row) const { clickRow(*fileList(*w), row); }
+    // Opens the log in `row` with a left click, as a user does, and waits until it is all in.
+    void open(int row) const;
     // A left click on one of the image buttons, and the wait until what it started has ended.
     void click(const char *buttonName) const;
     // Waits until the command a click started (a deletion, a print) has ended.

@@ -48,6 +48,8 @@ class TLog1 : public QWidget {
     [[nodiscard]] ltkw::LogPrinter &logPrinter() { return printer_; }
     // Whether a long command (a deletion, a print) is at work: its job ends it.
     [[nodiscard]] bool busy() const { return job_ != nullptr; }
+    // Whether a log is still coming into the memo (the window answers meanwhile).
+    [[nodiscard]] bool loading() const;
     // The job at work, if any.
     [[nodiscard]] ltkw::Job *job() const { return job_; }
     // How a deletion moves a log into the trash (ltkw::trashLog; tests hold it half way).
@@ -76,6 +78,7 @@ class TLog1 : public QWidget {
     void afdrukkenClick();
 
   protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -106,6 +109,9 @@ class TLog1 : public QWidget {
     void nameMemo();
     QFileDialog &saveDialog();
     [[nodiscard]] bool askToDelete(const QString &question);
+    // Puts the rest of a log coming in into the memo now, for a command that needs all of it;
+    // false (the user told why) where it failed to read and the memo is back as before.
+    bool finishLoad();
     // Runs `job`, the window busy until it ends; then `finished` runs under the error report,
     // unless the user closed the window or pressed Stop meanwhile: then the window does that.
     void runJob(ltkw::Job *job, std::function<void()> finished);

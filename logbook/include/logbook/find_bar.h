@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QFrame>
+
 #include <QPointer>
+#include <functional>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -36,6 +39,8 @@ class FindBar : public QFrame {
     [[nodiscard]] QString countText() const;
     [[nodiscard]] QString wrapText() const;
     [[nodiscard]] bool busy() const;
+    // Runs before the bar opens and before each search: the window makes the memo whole.
+    void setBeforeSearch(std::function<void()> run) { beforeSearch_ = std::move(run); }
 
   signals:
     // The bar opened (true) or closed (false), by a command or by its own controls.
@@ -57,7 +62,8 @@ class FindBar : public QFrame {
     QLineEdit *edit_;
     QLabel *count_;
     QLabel *wrap_;
-    QPointer<QWidget> focusBefore_; // where the keyboard was when the bar opened
+    QPointer<QWidget> focusBefore_;
+    std::function<void()> beforeSearch_; // where the keyboard was when the bar opened
 };
 
 } // namespace ltkw

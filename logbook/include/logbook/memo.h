@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/logdecoder.h"
 #include "core/logexaminer.h"
+#include "core/logfile.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextCursor>
 
 #include <functional>
 #include <memory>
@@ -15,8 +19,6 @@ class QPaintEvent;
 class QTextDocument;
 
 namespace ltkw {
-
-class LogFile;
 
 // The memo: a plain text editor that holds one log's text. It reads a log into a document of its
 // own, gives its text back for a save exactly as it holds it, and knows what it was loaded with.
@@ -38,9 +40,17 @@ class Memo : public QPlainTextEdit {
     using QPlainTextEdit::QPlainTextEdit;
     ~Memo() override;
 
-    // Reads the log into a new document, first as `assumed` says, and shows it once it is whole.
-    // Returns the facts of the text it shows. Throws LogFileError; the memo then holds what it
-    // held before.
+    // A log read into the memo a slice at a time; see startLoad.
+    class Loading;
+    // Reads the log into a new document, first as `assumed` says: its first `firstBytes` (all of
+    // it where it is no longer) before it returns, and then shows the document. The rest goes in
+    // at the document's end slice by slice, as the loading is told; until it has all gone in,
+    // the memo may be given back what it held before. Throws LogFileError; the memo then holds
+    // what it held before. `log` must outlive the loading.
+    [[nodiscard]] std::unique_ptr<Loading> startLoad(LogFile &log, const LogFacts &assumed,
+                                                     std::size_t firstBytes);
+    // Reads the whole log as above and shows it once it is whole. Returns the facts of the text
+    // it shows.
     LogFacts load(LogFile &log, const LogFacts &assumed);
     // What the memo was last loaded with, and appended since; nothing before a log was loaded
     // and after clearLog.
@@ -68,18 +78,80 @@ class Memo : public QPlainTextEdit {
     void paintEvent(QPaintEvent *event) override;
 
   private:
+    // What the memo showed before a loading took its place.
+    struct Shown;
+
     [[nodiscard]] std::unique_ptr<QTextDocument> newDocument() const;
-    void showDocument(std::unique_ptr<QTextDocument> document, const LogFacts &facts,
-                      bool holdsMarks);
-    void estimateScrollRange(std::size_t linesPerParagraph);
+    // Puts `document` in the memo (which becomes its parent where it has none), wrapped as
+    // `wrap` says, with the caret at its start. Returns the document it held, which stays its
+    // caller's to keep or free.
+    QTextDocument *present(QTextDocument *document, QTextOption::WrapMode wrap);
+    [[nodiscard]] Shown take();
+    void giveBack(Shown shown);
+    void wrapFor(const LogFacts &facts);
+    // Gives the paragraphs from `from` on their screen lines (see memo.cpp), as the first
+    // paragraph holds them; false where that paragraph cannot tell yet.
+    bool estimateScrollRange(const QTextBlock &from, std::size_t linesPerParagraph);
     [[nodiscard]] bool mayHoldMarks() const;
     // Makes the memo's document show the marks it holds, and say that it may hold some.
     void showMarks();
 
     std::optional<LogFacts> loaded_;
+    // Screen lines per log line in the first paragraph, once it is measured; 0 before.
+    double screenLinesPerLine_ = 0;
     // The document that may hold marks: set by every way a mark comes into one (loading a log
     // that holds one of the three, pasting one), so any other document holds none.
     const QTextDocument *marked_ = nullptr;
+};
+
+// Whether a user's event on the memo or its viewport may change its text or needs all of it: a
+// key that types, deletes, pastes, undoes, selects or copies all, or goes to the end of the
+// text; an input method's text; a drop; a middle click (which pastes the selection); the context
+// menu. Moving the caret, scrolling and selecting by hand do not.
+[[nodiscard]] bool mayChangeOrTakeAll(const QEvent &event);
+
+class Memo::Loading {
+  public:
+    ~Loading();
+    Loading(const Loading &) = delete;
+    Loading &operator=(const Loading &) = delete;
+
+    // Puts the next slice at the document's end, of at most the log's slice size. Returns false
+    // once the whole log is in the memo: the memo then holds it as load leaves it, and gives
+    // nothing back any more. Throws LogFileError: the memo then holds what it held before.
+    bool next();
+    // Puts the rest in at once.
+    void finish();
+    [[nodiscard]] bool ended() const { return ended_; }
+    // The facts of the text read; once ended, those of the text shown.
+    [[nodiscard]] LogFacts facts() const;
+    // How far the log is read, of its size when it was opened.
+    [[nodiscard]] std::size_t done() const;
+    [[nodiscard]] std::size_t total() const;
+
+  private:
+    friend class Memo;
+    Loading(Memo *memo, LogFile &log, const LogFacts &assumed);
+    void startPass(const LogFacts &as);
+    void take(std::string_view slice);
+    void insert(const QString &text);
+    void show();
+    void estimate();
+    void end();
+
+    QPointer<Memo> memo_;
+    LogFile &log_;
+    std::unique_ptr<LogFile::Reading> reading_;
+    std::unique_ptr<QTextDocument> building_; // until it is shown
+    QTextDocument *document_ = nullptr;       // the one read into
+    std::optional<QTextCursor> cursor_;
+    std::optional<LogDecoder> decoder_;
+    std::unique_ptr<Shown> before_; // what the memo showed before, until the log is all in
+    QString open_; // the last paragraph read, not yet ended, while the document shows
+    std::size_t linesPerParagraph_ = 1;
+    bool holdsMarks_ = false;
+    bool ended_ = false;
+    int estimatedBlocks_ = 0; // paragraphs given their screen lines
 };
 
 } // namespace ltkw
