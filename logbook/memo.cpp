@@ -226,13 +226,14 @@ void Memo::Loading::take(std::string_view slice) {
         const std::size_t first = piece.find(u'\n');
         if (first == std::u16string_view::npos) {
             open_ += asDocumentText(piece);
+            open_.detach(); // an empty string takes the other's data, here the decoder's buffer
         } else {
             const std::size_t last = piece.rfind(u'\n');
             insert(open_ + asDocumentText(piece.substr(0, first + 1)));
             if (last > first)
                 insert(asDocumentText(piece.substr(first + 1, last - first)));
             open_ = asDocumentText(piece.substr(last + 1));
-            open_.detach(); // the decoder's buffer holds the next slice next
+            open_.detach(); // not the decoder's buffer, which holds the next slice next
         }
         if (marks)
             memo_->showMarks();

@@ -1,6 +1,7 @@
 // A log of any bytes through the memo as the viewer opens and saves it: written to a file, read
 // by LogFile in small slices into the real memo's own document (in an offscreen application),
-// saved again by the memo. Every log comes back as the bytes before its first zero byte, with
+// its first part off screen and the rest slice by slice into the shown document, saved again by
+// the memo. Every log comes back as the bytes before its first zero byte, with
 // every line break (CR LF, lone CR, lone LF) as CR LF and every other character as it was. The
 // whole memo copied gives the log's characters with LF line breaks.
 
@@ -14,6 +15,7 @@
 #include <QTextDocument>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -65,7 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // As the viewer reads: as UTF-8 without separators of its own, again as what the text
         // turned out to be. The file does not change, so it never ends in "Cannot open file".
         ltkw::LogFile log(::dup(file), "fuzz.log", capacity, sliceBytes);
-        memo.load(log, {});
+        const std::size_t firstBytes = data[0] / 16 * sliceBytes;
+        const std::unique_ptr<ltkw::Memo::Loading> loading = memo.startLoad(log, {}, firstBytes);
+        while (loading->next())
+            QCoreApplication::sendPostedEvents(); // the memo lays out what shows between slices
+        if (!loading->ended())
+            std::abort();
     } catch (const ltkw::LogFileError &e) {
         if (e.kind() == ltkw::LogFileError::Kind::TooLarge && text.size() > capacity)
             return 0;

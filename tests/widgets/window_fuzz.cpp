@@ -48,6 +48,15 @@ const std::map<QString, std::string> kLogs = {
                                 "e \x80 5\r\nru\xefne\r\n"},
     {QStringLiteral("leeg.log"), ""},
     {QStringLiteral("lang.log"), std::string(20000, '\xa0') + "\r\n" + std::string(300, 'x')},
+    // Large enough to come into the memo over many turns of the event loop in the window's
+    // small slices: events and the game's writes meet it half way.
+    {QStringLiteral("groot.log"),
+     [] {
+         std::string s;
+         for (int i = 0; i < 8000; ++i)
+             s += "Speler " + std::to_string(i % 30) + ": woord " + std::to_string(i) + " goed\r\n";
+         return s;
+     }()},
     {QStringLiteral("regels.log"),
      [] {
          std::string s;
@@ -78,7 +87,8 @@ class Game {
     // One change of the game's, of a log the window may show.
     void play() {
         static const QString names[] = {QStringLiteral("een.log"), QStringLiteral("regels.log"),
-                                        QStringLiteral("lang.log"), QStringLiteral("nieuw.log")};
+                                        QStringLiteral("lang.log"), QStringLiteral("nieuw.log"),
+                                        QStringLiteral("groot.log")};
         const QString name = names[random_() % std::size(names)];
         const QString path = QDir(folder_).filePath(name);
         const std::string line = "Score: " + std::to_string(random_() % 100) + " van 5\r\n";
@@ -386,6 +396,7 @@ int main(int argc, char **argv) {
             return 2;
         TLog1 window;
         static const QSize sizes[] = {{1000, 800}, {520, 440}, {300, 200}};
+        window.setSliceBytes(4096); // a large log comes in over many turns
         window.resize(sizes[seed % 3]);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) {
