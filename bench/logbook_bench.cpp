@@ -1,6 +1,8 @@
 // In-process measurements of the viewer's heavy paths, one per run so that the peak memory
 // belongs to that path alone:
-//   ltkw_logbook_bench load FILE     open FILE in the window and paint it
+//   ltkw_logbook_bench load FILE     open FILE in the window, paint it once it is all in; also
+//                                    the longest turn of the event loop meanwhile
+//   ltkw_logbook_bench first FILE    open FILE in the window and paint its first screen
 //   ltkw_logbook_bench plain FILE    the same document built by Qt alone, plainly (the floor)
 //   ltkw_logbook_bench save FILE     open FILE, then save it again beside itself
 //   ltkw_logbook_bench list FOLDER   list FOLDER's logs
@@ -351,9 +353,10 @@ int main(int argc, char **argv) {
     ltkw::Application app(argc, argv, QStringLiteral("LTKW_LOG"),
                           QStringLiteral("nl.letterkwast.Logboek"));
     if (argc != 3) {
-        std::fprintf(stderr,
-                     "usage: %s load|plain|save|list|print|find|follow|poll|append|trash PATH\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s load|first|plain|save|list|print|find|follow|poll|append|trash PATH\n",
+            argv[0]);
         return 2;
     }
     const QString what = QString::fromLocal8Bit(argv[1]);
@@ -443,13 +446,29 @@ int main(int argc, char **argv) {
     }
 
     std::optional<Measured> loading;
-    if (what == QLatin1String("load"))
+    const bool first = what == QLatin1String("first");
+    if (what == QLatin1String("load") || first)
         loading.emplace();
     openLog(window, path);
     QCoreApplication::processEvents();
     memo(window)->viewport()->repaint();
+    if (first) {
+        loading->report("first");
+        return 0;
+    }
+    // The rest comes in from the event loop, a slice a turn; a turn is as long as the window
+    // leaves a key or the window manager waiting.
+    double longestTurn = 0;
+    while (window.loading()) { // the other figures start from a log that is all in
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        longestTurn = std::max(longestTurn, ms(turn));
+    }
+    memo(window)->viewport()->repaint();
     if (loading) {
         loading->report("load");
+        std::printf("longest-turn %.1f\n", longestTurn);
         return 0;
     }
     if (what == QLatin1String("save")) {

@@ -28,7 +28,7 @@ export CUPS_SERVER LPDEST=ltkw
 
 echo "Making the test data..." >&2
 mkdir -p "$data/Logboek" "$data/many" "$data/start/Logboek" "$data/huge/Logboek" \
-    "$data/ten/Logboek" "$data/small/Logboek" "$data/home"
+    "$data/ten/Logboek" "$data/small/Logboek" "$data/twelve/Logboek" "$data/home"
 awk 'BEGIN { for (i = 0; i < 1346000; i++)
     printf "Speler %d: oefening %d, woord letterkwast %d - goed, score %d van 10\r\n", i % 40, i, i * 7, i % 11 }' \
     > "$data/Logboek/groot.log"
@@ -39,6 +39,7 @@ awk 'BEGIN { for (i = 0; i < 100000; i++)
 ln "$data/Logboek/groot.log" "$data/huge/Logboek/groot.log"
 head -c 10485760 "$data/Logboek/groot.log" > "$data/ten/Logboek/tien.log"
 head -n 200 "$data/Logboek/groot.log" > "$data/small/Logboek/klein.log"
+head -c 12000 "$data/Logboek/groot.log" > "$data/twelve/Logboek/twaalf.log"
 cp examples/Logboek/*.log "$data/start/Logboek/"
 # shellcheck disable=SC2016 # $PWD is the game's, where it runs
 printf '#!/bin/sh\n: > "$PWD/game-started"\n' > "$data/start/kwastgame.exe"
@@ -71,7 +72,7 @@ fastest_ms() {
 # in INPROC_MS, the CPU milliseconds of the process meanwhile in INPROC_CPU and its peak MiB in
 # INPROC_MIB. A run that fails ends the table with its message.
 inproc() {
-    INPROC_MS='' INPROC_MIB='' INPROC_CPU=''
+    INPROC_MS='' INPROC_MIB='' INPROC_CPU='' INPROC_TURN=''
     local out secs mib cpu ms
     for _ in 1 2 3; do
         if ! out=$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
@@ -85,6 +86,7 @@ inproc() {
         if [[ -z $INPROC_MS || $ms -lt $INPROC_MS ]]; then
             INPROC_MS=$ms INPROC_MIB=$mib
             INPROC_CPU=$(awk -v s="$cpu" 'BEGIN { printf "%d", s * 1000 }')
+            INPROC_TURN=$(awk '/^longest-turn/ { print $2 }' <<<"$out")
         fi
     done
 }
@@ -96,16 +98,49 @@ median_of_5() {
     printf '%s\n' "${runs[@]}" | sort -n -k1,1 | sed -n 3p
 }
 
-echo "Showing a 100 MB log: the viewer and glogg, whole processes..." >&2
-# The viewer: start, the Down key opens the only log, the text is shown, the process idle.
-read -r view_cpu view_ms view_mib < <(median_of_5 bench/open_to_idle.sh "$data/huge" \
-    'Letterkwast Kiem - Logboek' Down -- "$bin/LTKW_LOG")
-# glogg: started on the same file, it indexes it and shows it.
-read -r glogg_cpu glogg_ms glogg_mib < <(median_of_5 env HOME="$data/home" bench/open_to_idle.sh \
-    "$data/huge" glogg - -- glogg "$data/huge/Logboek/groot.log")
-row "viewer: start, key, 100 MB log shown, idle: CPU of the process (median of 5)" \
-    "$view_cpu ms CPU, $view_ms ms from the key, $view_mib MiB peak" "450 ms CPU, 260 MiB" \
-    "glogg: $glogg_cpu ms CPU, $glogg_ms ms from its start, $glogg_mib MiB peak" "$(ratio "$view_cpu" "$glogg_cpu")"
+echo "Showing a 100 MB log: the viewer and glogg, whole processes in paired rounds..." >&2
+# Each round: the viewer as users start it (LTKW_LOG asks for large pages), the viewer without
+# large pages, and glogg on the same file, one after the other: the CPU of the whole process from
+# its start until it is idle with the log shown (the viewer opens it on the Down key).
+paired=()
+for _ in 1 2 3 4 5 6 7; do
+    read -r with_cpu _ with_mib < <(bench/open_to_idle.sh "$data/huge" \
+        'Letterkwast Kiem - Logboek' Down -- "$bin/LTKW_LOG")
+    read -r without_cpu _ without_mib < <(GLIBC_TUNABLES=glibc.malloc.hugetlb=0 \
+        bench/open_to_idle.sh "$data/huge" 'Letterkwast Kiem - Logboek' Down -- "$bin/LTKW_LOG")
+    read -r glogg_cpu _ glogg_mib < <(env HOME="$data/home" bench/open_to_idle.sh \
+        "$data/huge" glogg - -- glogg "$data/huge/Logboek/groot.log")
+    paired+=("$with_cpu $without_cpu $glogg_cpu $with_mib $without_mib $glogg_mib")
+done
+# "<median> <worst>" of a column, or of the ratio of two columns round by round.
+column_of() { printf '%s\n' "${paired[@]}" | awk -v c="$1" '{ print $c }' | sort -n |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)], v[NR] }'; }
+ratio_of() { printf '%s\n' "${paired[@]}" | awk -v a="$1" -v b="$2" '{ printf "%.2f\n", $a / $b }' |
+    sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] "x", "worst " v[NR] "x" }'; }
+read -r with_med with_worst < <(column_of 1)
+read -r without_med without_worst < <(column_of 2)
+read -r glogg_med _ < <(column_of 3)
+read -r _ with_peak < <(column_of 4)
+read -r _ without_peak < <(column_of 5)
+read -r glogg_peak _ < <(column_of 6)
+row "viewer as started (large pages): start, key, 100 MB log shown, idle: CPU, 7 paired rounds" \
+    "median $with_med ms, worst $with_worst ms; peak $with_peak MiB" "0.8x glogg; 310 MiB" \
+    "glogg: median $glogg_med ms, $glogg_peak MiB" "$(ratio_of 1 3)"
+row "the same viewer without large pages, in the same rounds" \
+    "median $without_med ms, worst $without_worst ms; peak $without_peak MiB" "0.8x glogg; 310 MiB" \
+    "glogg: median $glogg_med ms" "$(ratio_of 2 3)"
+
+# The viewer's own word on when the first screen of a log is painted and when all of it is in.
+first_screen_median() { # DIR
+    local runs=()
+    for _ in 1 2 3 4 5; do runs+=("$(bench/first_screen.sh "$1" Down -- "$bin/LTKW_LOG")"); done
+    printf '%s\n' "${runs[@]}" | sort -n -k1,1 | sed -n 3p
+}
+read -r huge_first huge_all < <(first_screen_median "$data/huge")
+read -r twelve_first _ < <(first_screen_median "$data/twelve")
+row "viewer: from the key to the first screen of the 100 MB log painted (median of 5)" \
+    "$huge_first ms (all of it in after $huge_all ms)" "5x a 12 kB log's" \
+    "a 12 kB log: $twelve_first ms" "$(ratio "$huge_first" "$twelve_first")"
 read -r ten_cpu ten_ms _ < <(median_of_5 bench/open_to_idle.sh "$data/ten" \
     'Letterkwast Kiem - Logboek' Down -- "$bin/LTKW_LOG")
 read -r gten_cpu gten_ms _ < <(median_of_5 env HOME="$data/home" bench/open_to_idle.sh \
@@ -116,9 +151,13 @@ row "viewer: start, key, 10 MB log shown, idle (median of 5)" \
 
 echo "Loading, saving, listing, printing..." >&2
 inproc load "$data/Logboek/groot.log"
-load_ms=$INPROC_MS load_mib=$INPROC_MIB
+load_ms=$INPROC_MS load_mib=$INPROC_MIB load_turn=$INPROC_TURN
 cat_ms=$(fastest_ms cat "$data/Logboek/groot.log")
 row "load and show a 100 MB log (1.35 M lines), in process" "$load_ms ms, $load_mib MiB peak" "350 ms, 260 MiB" "cat: $cat_ms ms" "$(ratio "$load_ms" "$cat_ms")"
+# While the log comes in, the window answers between slices: the longest turn of its event loop
+# is the longest a key or a window manager's ping waits.
+row "the event loop's longest turn while the 100 MB log comes in, in process" "$load_turn ms" \
+    "150 ms (a window manager's ping)" "-" "-"
 # The floor for the same document: Qt alone, built as plainly as it can be.
 inproc plain "$data/Logboek/groot.log"
 row "load of the 100 MB log beside the same document built by Qt alone, in process" \

@@ -5,6 +5,7 @@
 #include "core/logencoding.h"
 #include "core/logfile.h"
 #include "logbook/job_heap.h"
+#include "platform/logging.h"
 #include "platform/text_view.h"
 
 #include <QInputMethodEvent>
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace ltkw {
 namespace {
@@ -257,6 +259,7 @@ void Memo::Loading::show() {
     memo_->loaded_ = facts;
     memo_->marked_ = nullptr;
     memo_->screenLinesPerLine_ = 0;
+    memo_->firstPaintOfLog_ = true;
     if (holdsMarks_)
         memo_->showMarks();
     estimate();
@@ -463,6 +466,9 @@ void Memo::showMarks() {
 
 void Memo::paintEvent(QPaintEvent *event) {
     QPlainTextEdit::paintEvent(event);
+    if (std::exchange(firstPaintOfLog_, false))
+        qCDebug(logLoad) << "first screen painted"; // what the benchmarks time a load to
+
     if (!mayHoldMarks())
         return;
     // Each mark shown gets its tint over it, drawn for the lines in view only: a document full of

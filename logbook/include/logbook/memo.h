@@ -99,6 +99,7 @@ class Memo : public QPlainTextEdit {
     std::optional<LogFacts> loaded_;
     // Screen lines per log line in the first paragraph, once it is measured; 0 before.
     double screenLinesPerLine_ = 0;
+    bool firstPaintOfLog_ = false; // a log's first screen is in and not yet painted
     // The document that may hold marks: set by every way a mark comes into one (loading a log
     // that holds one of the three, pasting one), so any other document holds none.
     const QTextDocument *marked_ = nullptr;
