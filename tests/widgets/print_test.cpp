@@ -7,6 +7,7 @@
 #include "viewer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -23,6 +24,23 @@ namespace {
 int jobsSpooled() {
     const QString spool = qEnvironmentVariable("CUPS_DIR") + QStringLiteral("/spool");
     return static_cast<int>(QDir(spool).entryList({QStringLiteral("d*-001")}, QDir::Files).size());
+}
+
+// The newest job's pages, as the spool holds it (a PDF), by pdfinfo.
+int pagesOfNewestJob() {
+    const QString spool = qEnvironmentVariable("CUPS_DIR") + QStringLiteral("/spool");
+    const QFileInfoList jobs =
+        QDir(spool).entryInfoList({QStringLiteral("d*-001")}, QDir::Files, QDir::Time);
+    if (jobs.isEmpty())
+        return -1;
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {jobs.first().filePath()});
+    if (!info.waitForFinished(30000))
+        return -1;
+    for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
 }
 
 bool lpadmin(const QStringList &args) {
@@ -100,6 +118,30 @@ TEST_F(PrintingViewer, WhileAPrintRunsNothingElseStartsAndClosingStopsIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 60000));
     EXPECT_FALSE(w->busy());
     EXPECT_TRUE(waitForJobs(before + 2)); // the whole log, one job
+    EXPECT_TRUE(answers.errorTexts().isEmpty());
+}
+
+// A print asked while a log still comes into the memo prints the whole log: as many pages as a
+// print of it once it is all in.
+TEST_F(PrintingViewer, APrintAskedWhileALogComesInPrintsItWhole) {
+    DialogAnswers answers;
+    std::string log;
+    for (int i = 0; log.size() < 200'000; ++i)
+        log += "regel " + std::to_string(i) + ": oefening letterkwast\r\n";
+    wd.write("Logboek/groot.log", log);
+    w->setSliceBytes(4096);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ltkw::test::fileList(*w)->count() == 2; }));
+    ltkw::test::clickRow(*ltkw::test::fileList(*w), 1);
+    ASSERT_TRUE(w->loading());
+    const int before = jobsSpooled();
+    print();
+    EXPECT_FALSE(w->loading());
+    ASSERT_TRUE(waitForJobs(before + 1));
+    const int pagesMidway = pagesOfNewestJob();
+    print();
+    ASSERT_TRUE(waitForJobs(before + 2));
+    EXPECT_GT(pagesMidway, 60); // 45 lines a page
+    EXPECT_EQ(pagesMidway, pagesOfNewestJob());
     EXPECT_TRUE(answers.errorTexts().isEmpty());
 }
 
