@@ -127,7 +127,12 @@ void ShownLog::read(std::unique_ptr<LogFile> log, bool opening) {
     // its line breaks made one, as the memo shows it.
     LogFacts assumed; // most logs are UTF-8 without line separators of their own
     const std::optional<LogFacts> shown = memo_->loaded();
-    if (shown && !memo_->document()->isModified()) {
+    // Another file with the same text is found out for a log of a screen or so; a large one
+    // read whole to be compared would keep its first screen waiting. The same file read again
+    // (opened again, or changed on disk) is always compared.
+    const bool sameFile = log->path() == path_.toStdString();
+    if (shown && !memo_->document()->isModified() &&
+        (sameFile || log->size() <= kFirstScreenBytes)) {
         const LogFacts examined = log->examine();
         if (examined.fingerprint == shown->fingerprint && examined.encoding == shown->encoding) {
             startFollowing(*log, examined.size, *shown); // the same text, in the file as it is now
