@@ -68,14 +68,14 @@ fastest_ms() {
     done
     echo "$best"
 }
-# The fastest of three in-process runs, with large pages as LTKW_LOG starts it: its milliseconds
+# The fastest of three in-process runs, as LTKW_LOG starts the viewer: its milliseconds
 # in INPROC_MS, the CPU milliseconds of the process meanwhile in INPROC_CPU and its peak MiB in
 # INPROC_MIB. A run that fails ends the table with its message.
 inproc() {
     INPROC_MS='' INPROC_MIB='' INPROC_CPU='' INPROC_TURN=''
     local out secs mib cpu ms
     for _ in 1 2 3; do
-        if ! out=$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
+        if ! out=$(QT_QPA_PLATFORM=offscreen \
             "$bin/ltkw_logbook_bench" "$@" 2>"$data/inproc.err"); then
             echo "bench/run.sh: ltkw_logbook_bench $* failed:" >&2
             cat "$data/inproc.err" >&2
@@ -99,14 +99,14 @@ median_of_5() {
 }
 
 echo "Showing a 100 MB log: the viewer and glogg, whole processes in paired rounds..." >&2
-# Each round: the viewer as users start it (LTKW_LOG asks for large pages), the viewer without
-# large pages, and glogg on the same file, one after the other: the CPU of the whole process from
-# its start until it is idle with the log shown (the viewer opens it on the Down key).
+# Each round: the viewer as users start it, the viewer with the C library asking for large pages
+# (which LTKW_LOG once set), and glogg on the same file, one after the other: the CPU of the whole
+# process from its start until it is idle with the log shown (the viewer opens it on the Down key).
 paired=()
 for _ in 1 2 3 4 5 6 7; do
     read -r with_cpu _ with_mib < <(bench/open_to_idle.sh "$data/huge" \
         'Letterkwast Kiem - Logboek' Down -- "$bin/LTKW_LOG")
-    read -r without_cpu _ without_mib < <(GLIBC_TUNABLES=glibc.malloc.hugetlb=0 \
+    read -r without_cpu _ without_mib < <(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 \
         bench/open_to_idle.sh "$data/huge" 'Letterkwast Kiem - Logboek' Down -- "$bin/LTKW_LOG")
     read -r glogg_cpu _ glogg_mib < <(env HOME="$data/home" bench/open_to_idle.sh \
         "$data/huge" glogg - -- glogg "$data/huge/Logboek/groot.log")
@@ -123,10 +123,10 @@ read -r glogg_med _ < <(column_of 3)
 read -r _ with_peak < <(column_of 4)
 read -r _ without_peak < <(column_of 5)
 read -r glogg_peak _ < <(column_of 6)
-row "viewer as started (large pages): start, key, 100 MB log shown, idle: CPU, 7 paired rounds" \
+row "viewer: start, key, 100 MB log shown, idle: CPU of the whole process, 7 paired rounds" \
     "median $with_med ms, worst $with_worst ms; peak $with_peak MiB" "0.8x glogg; 310 MiB" \
     "glogg: median $glogg_med ms, $glogg_peak MiB" "$(ratio_of 1 3)"
-row "the same viewer without large pages, in the same rounds" \
+row "the same viewer asking for large pages (glibc.malloc.hugetlb=1), in the same rounds" \
     "median $without_med ms, worst $without_worst ms; peak $without_peak MiB" "0.8x glogg; 310 MiB" \
     "glogg: median $glogg_med ms" "$(ratio_of 2 3)"
 
@@ -141,6 +141,9 @@ read -r twelve_first _ < <(first_screen_median "$data/twelve")
 row "viewer: from the key to the first screen of the 100 MB log painted (median of 5)" \
     "$huge_first ms (all of it in after $huge_all ms)" "5x a 12 kB log's" \
     "a 12 kB log: $twelve_first ms" "$(ratio "$huge_first" "$twelve_first")"
+# The large pages' own cost, round by round: more than 1.0x in any round, and LTKW_LOG does well
+# not to ask for them.
+row "large pages asked for against not, in the same rounds" "$(ratio_of 2 1)" "-" "-" "-"
 read -r ten_cpu ten_ms _ < <(median_of_5 bench/open_to_idle.sh "$data/ten" \
     'Letterkwast Kiem - Logboek' Down -- "$bin/LTKW_LOG")
 read -r gten_cpu gten_ms _ < <(median_of_5 env HOME="$data/home" bench/open_to_idle.sh \
@@ -187,7 +190,7 @@ ls_ms=$(fastest_ms ls -f "$data/many")
 row "list a folder of 10,000 logs" "$list_ms ms, $list_mib MiB peak" "150 ms" "ls -f: $ls_ms ms" "$(ratio "$list_ms" "$ls_ms")"
 
 echo "Finding, following the log folder..." >&2
-found=$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
+found=$(QT_QPA_PLATFORM=offscreen \
     "$bin/ltkw_logbook_bench" find "$data/Logboek/groot.log" 2>/dev/null)
 read -r _ next_ms next_mb < <(grep '^next' <<<"$found")
 read -r _ count_ms count_held count_said < <(grep '^count' <<<"$found")
@@ -208,7 +211,7 @@ row "list follows: a log made or removed every 20 ms, CPU each second" "$storm_m
     "a few ms above the floor" "the same storm, no list: $storm_floor ms" "$(ratio "$storm_ms" "$storm_floor")"
 row "list follows: a line appended to a log every 20 ms, CPU each second" "$lines_ms ms" \
     "a few ms above the floor" "the same storm, no list: $lines_floor ms" "$(ratio "$lines_ms" "$lines_floor")"
-appended=$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 QT_QPA_PLATFORM=offscreen \
+appended=$(QT_QPA_PLATFORM=offscreen \
     "$bin/ltkw_logbook_bench" append "$data/Logboek/groot.log" 2>/dev/null)
 append_ms=$(awk '/^append/ { print $2 }' <<<"$appended")
 row "the shown 100 MB log follows its file: one line added, CPU until it shows" "$append_ms ms" \

@@ -25,7 +25,7 @@ check "LTKW_LOG needs the C library only (the C++ library costs a start millisec
              readelf -d '$WORK/moved/bin/LTKW_LOG' | grep -q 'NEEDED.*libc[.]so'"
 require "the viewer starts" start_program "$WORK/moved/bin/LTKW_LOG" '^Letterkwast Kiem - Logboek$'
 # What LTKW_LOG hands the viewer, seen by a program in the viewer's place that writes down its
-# arguments and environment: a user's own C library settings stay, with large pages added.
+# arguments and environment: the arguments, and the user's own C library settings as they are.
 mkdir -p "$WORK/seen/bin" "$WORK/seen/lib/helpers/letterkwast"
 cp "$WORK/moved/bin/LTKW_LOG" "$WORK/seen/bin/"
 # shellcheck disable=SC2016 # $0 and $@ are the stand-in's own
@@ -35,14 +35,10 @@ chmod +x "$WORK/seen/lib/helpers/letterkwast/ltkw-log-viewer"
 check "LTKW_LOG hands over its arguments" bash -c \
     "GLIBC_TUNABLES=glibc.malloc.tcache_count=5 '$WORK/seen/bin/LTKW_LOG' 'een log' -x &&
      sed -n 2,3p '$WORK/seen.txt' | tr '\\n' '|' | grep -qx 'een log|-x|'"
-check "and large pages beside the user's own C library settings" \
-    grep -qx 'GLIBC_TUNABLES=glibc.malloc.tcache_count=5:glibc.malloc.hugetlb=1' "$WORK/seen.txt"
-check "a user's own choice of large pages stays as it is" bash -c \
-    "GLIBC_TUNABLES=glibc.malloc.hugetlb=0 '$WORK/seen/bin/LTKW_LOG' &&
-     grep -qx 'GLIBC_TUNABLES=glibc.malloc.hugetlb=0' '$WORK/seen.txt'"
-check "and without settings of the user's, large pages are asked for" bash -c \
-    "env -u GLIBC_TUNABLES '$WORK/seen/bin/LTKW_LOG' &&
-     grep -qx 'GLIBC_TUNABLES=glibc.malloc.hugetlb=1' '$WORK/seen.txt'"
+check "and the user's own C library settings as they are" \
+    grep -qx 'GLIBC_TUNABLES=glibc.malloc.tcache_count=5' "$WORK/seen.txt"
+check "and asks for no C library settings of its own" bash -c \
+    "env -u GLIBC_TUNABLES '$WORK/seen/bin/LTKW_LOG' && ! grep -q '^GLIBC_TUNABLES=' '$WORK/seen.txt'"
 check "the moved LTKW_LOG starts the viewer" window_exists '^Letterkwast Kiem - Logboek$'
 check "which runs as ltkw-log-viewer" bash -c "[[ \$(ps -o comm= -p $APP_PID) == ltkw-log-viewe* ]]"
 e2e_finish
