@@ -279,7 +279,12 @@ bool Memo::Loading::next() {
     bool more = false;
     {
         const TextHeap heap;
+        // The slice's pieces go in as one edit: the editor measures the changed document once.
+        // A pass that starts again meanwhile leaves this cursor on a document that is gone.
+        QTextCursor edit(*cursor_);
+        edit.beginEditBlock();
         more = reading_->next();
+        edit.endEditBlock();
     }
     if (!more) {
         end();

@@ -8,6 +8,7 @@
 #include "platform/error_report.h"
 #include "platform/logging.h"
 
+#include <QElapsedTimer>
 #include <QTextDocument>
 
 #include <utility>
@@ -46,19 +47,29 @@ void LoadJob::finish() {
 }
 
 void LoadJob::step(bool all) {
-    // A turn takes one slice, or several where slices are small (as tests make them): the turn
-    // costs the event loop more than a few kilobytes do.
+    // A turn takes a few slices, as long as they take a few milliseconds together: each turn
+    // has the window repaint and measure the grown text, which costs a tenth of a slice. Small
+    // slices (as tests make them) go at least some kilobytes a turn.
+    constexpr int kSlicesPerTurn = 4;
     constexpr std::size_t kTurnBytes = std::size_t{16} << 10;
+    constexpr qint64 kTurnNanoseconds = 10'000'000;
     try {
         bool more = true;
         if (all) {
             loading_->finish();
             more = false;
         } else {
+            QElapsedTimer turn;
+            turn.start();
             const std::size_t from = loading_->done();
-            do
+            for (int slices = 1;; ++slices) {
                 more = loading_->next();
-            while (more && loading_->done() >= from && loading_->done() - from < kTurnBytes);
+                const std::size_t done = loading_->done();
+                const bool restarted = done < from; // a pass began again: a turn of its own
+                if (!more || restarted || turn.nsecsElapsed() >= kTurnNanoseconds ||
+                    (slices >= kSlicesPerTurn && done - from >= kTurnBytes))
+                    break;
+            }
         }
         if (more) {
             emit progressed(loading_->done(), loading_->total());
