@@ -404,6 +404,9 @@ int main(int argc, char **argv) {
             return 2;
         }
         Driver(window, game, seed, options.events).run();
+        // A deletion the last events started ends first: the window is checked as it settles.
+        if (!QTest::qWaitFor([&window] { return !window.busy(); }, 60000))
+            std::fprintf(stderr, "seed %u: a command did not end\n", seed);
         const QStringList found = problems(window, logFolder, game);
         endedInContentView += contentViewInFront(window) ? 1 : 0;
         for (const auto &entry : kLogs)
