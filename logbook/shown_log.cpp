@@ -47,12 +47,12 @@ void LoadJob::finish() {
 }
 
 void LoadJob::step(bool all) {
-    // A turn takes a few slices, as long as they take a few milliseconds together: each turn
-    // has the window repaint and measure the grown text, which costs a tenth of a slice. Small
-    // slices (as tests make them) go at least some kilobytes a turn.
-    constexpr int kSlicesPerTurn = 4;
+    // A turn takes slices for 25 ms, well within what a key or a window manager's ping may wait
+    // (150 ms): each turn has the window repaint and measure the grown text, which costs
+    // about as much as a slice. Small slices (as tests make them) go some dozens a turn.
+    constexpr int kSlicesPerTurn = 64;
     constexpr std::size_t kTurnBytes = std::size_t{16} << 10;
-    constexpr qint64 kTurnNanoseconds = 10'000'000;
+    constexpr qint64 kTurnNanoseconds = 25'000'000;
     try {
         bool more = true;
         if (all) {
