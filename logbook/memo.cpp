@@ -156,12 +156,6 @@ std::unique_ptr<Memo::Loading> Memo::startLoad(LogFile &log, const LogFacts &ass
     return loading;
 }
 
-LogFacts Memo::load(LogFile &log, const LogFacts &assumed) {
-    const std::unique_ptr<Loading> loading = startLoad(log, assumed, SIZE_MAX);
-    loading->finish();
-    return loading->facts();
-}
-
 Memo::Loading::Loading(Memo *memo, LogFile &log, const LogFacts &assumed) : memo_(memo), log_(log) {
     reading_ = std::make_unique<LogFile::Reading>(log, assumed, [this](const LogFacts &as) {
         startPass(as);

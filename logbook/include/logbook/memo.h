@@ -49,9 +49,6 @@ class Memo : public QPlainTextEdit {
     // what it held before. `log` must outlive the loading.
     [[nodiscard]] std::unique_ptr<Loading> startLoad(LogFile &log, const LogFacts &assumed,
                                                      std::size_t firstBytes);
-    // Reads the whole log as above and shows it once it is whole. Returns the facts of the text
-    // it shows.
-    LogFacts load(LogFile &log, const LogFacts &assumed);
     // What the memo was last loaded with, and appended since; nothing before a log was loaded
     // and after clearLog.
     [[nodiscard]] const std::optional<LogFacts> &loaded() const { return loaded_; }
