@@ -277,7 +277,12 @@ bool Memo::Loading::next() {
         // A pass that starts again meanwhile leaves this cursor on a document that is gone.
         QTextCursor edit(*cursor_);
         edit.beginEditBlock();
-        more = reading_->next();
+        try {
+            more = reading_->next();
+        } catch (...) {
+            edit.endEditBlock();
+            throw;
+        }
         edit.endEditBlock();
     }
     if (!more) {

@@ -24,8 +24,8 @@ LoadJob::LoadJob(std::unique_ptr<LogFile> log, Memo *memo, const LogFacts &assum
         end();
         return;
     }
-    // A slice a turn: the window paints, answers the window manager and takes keys between
-    // slices.
+    // The rest from the event loop: between its turns the window paints, answers the window
+    // manager and takes keys.
     turns_.setInterval(0);
     connect(&turns_, &QTimer::timeout, this, [this] { step(false); });
     turns_.start();
