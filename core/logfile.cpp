@@ -125,6 +125,7 @@ bool LogFile::Pass::next(const std::function<void(std::string_view)> &use, std::
         return true;
     // The whole text is handed over: the log knows where it ended, to follow it from there.
     ended_ = true;
+    log_.fileSize_ = std::max(log_.fileSize_, offset_);
     log_.endedAtZeroByte_ = zero != nullptr;
     final_ = examiner_.facts();
     log_.examiner_ = std::move(examiner_);

@@ -54,6 +54,19 @@ TEST_F(LogFileTest, ReadsTheTextBeforeTheZeroByteInSlices) {
     EXPECT_EQ(text(file), body);
 }
 
+// A log the game writes while it is read: the read takes what the file holds when it gets there,
+// and the bytes the log gives out afterwards (to follow it from where the read ended) are of the
+// same file as read, up to its end.
+TEST_F(LogFileTest, WhatALogGainedWhileItWasReadIsPartOfIt) {
+    const std::string path = write("groeit.log", std::string(100, 'a'));
+    ltkw::LogFile file(path, ltkw::kMemoCapacity, 16);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "nog een regel\r\n";
+    const std::string whole = std::string(100, 'a') + "nog een regel\r\n";
+    EXPECT_EQ(text(file), whole);
+    EXPECT_EQ(file.size(), whole.size());
+    EXPECT_EQ(file.bytesFrom(whole.size() - 16), whole.substr(whole.size() - 16));
+}
+
 TEST_F(LogFileTest, RefusesWhatIsNotALogItCanRead) {
     const std::string folder = (folder_ / "map.log").string();
     fs::create_directory(folder);

@@ -55,7 +55,8 @@ class LogFile {
     LogFile &operator=(const LogFile &) = delete;
 
     [[nodiscard]] const std::string &path() const { return path_; }
-    // The file's size when it was opened.
+    // The file's size when it was opened, or as far as a read has found its text since (a log
+    // the game writes grows while it is read).
     [[nodiscard]] std::size_t size() const { return fileSize_; }
     // The most text it reads, in bytes.
     [[nodiscard]] std::size_t capacity() const { return capacity_; }
@@ -88,8 +89,8 @@ class LogFile {
     // the text (nothing after it is text, however the file grows).
     [[nodiscard]] LogExaminer takeExaminer() { return std::move(examiner_); }
     [[nodiscard]] bool endedAtZeroByte() const { return endedAtZeroByte_; }
-    // The file's bytes from `offset` to its size when it was opened and at most to the capacity;
-    // at most `count` of them.
+    // The file's bytes from `offset` to its size (above) and at most to the capacity; at most
+    // `count` of them.
     [[nodiscard]] std::string bytesFrom(std::size_t offset, std::size_t count = SIZE_MAX);
 
   private:
