@@ -266,7 +266,7 @@ void TLog1::createFindBar() {
     // by its own controls.
     findBar_ = new ltkw::FindBar(Memo1, Panel3);
     // Finding counts and steps through the whole log.
-    findBar_->setBeforeSearch([this] { finishLoad(); });
+    findBar_->setBeforeSearch([this] { return finishLoad(); });
     connect(findBar_, &ltkw::FindBar::openChanged, this, &TLog1::updateCommands);
     // The bar takes the panel's colour; its words lie on it (its edit box has the theme's own).
     for (QWidget *word : findBar_->findChildren<QWidget *>())
@@ -468,7 +468,8 @@ void TLog1::nameMemo() {
 }
 
 void TLog1::TerugClick() {
-    shownLog_->cancelLoad(); // the log coming in is not read further
+    shownLog_->cancelLoad(); // the log coming in is not read further: the memo is as before it
+    nameMemo();
     showListView();
 }
 

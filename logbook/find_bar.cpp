@@ -97,8 +97,8 @@ FindBar::FindBar(QPlainTextEdit *memo, QWidget *parent)
 }
 
 void FindBar::open() {
-    if (beforeSearch_)
-        beforeSearch_();
+    if (beforeSearch_ && !beforeSearch_())
+        return;
     if (!isOpen()) {
         focusBefore_ = QApplication::focusWidget();
         session_->begin();
@@ -129,24 +129,24 @@ void FindBar::close() {
 }
 
 void FindBar::search(const QString &text) {
-    if (beforeSearch_)
-        beforeSearch_();
+    if (beforeSearch_ && !beforeSearch_())
+        return;
     if (edit_->text() != text)
         edit_->setText(text);
     session_->setNeedle(text);
 }
 
 void FindBar::next() {
-    if (beforeSearch_)
-        beforeSearch_();
+    if (beforeSearch_ && !beforeSearch_())
+        return;
     if (!isOpen())
         open();
     session_->next();
 }
 
 void FindBar::previous() {
-    if (beforeSearch_)
-        beforeSearch_();
+    if (beforeSearch_ && !beforeSearch_())
+        return;
     if (!isOpen())
         open();
     session_->previous();

@@ -39,8 +39,9 @@ class FindBar : public QFrame {
     [[nodiscard]] QString countText() const;
     [[nodiscard]] QString wrapText() const;
     [[nodiscard]] bool busy() const;
-    // Runs before the bar opens and before each search: the window makes the memo whole.
-    void setBeforeSearch(std::function<void()> run) { beforeSearch_ = std::move(run); }
+    // Runs before the bar opens and before each search: the window makes the memo whole. False:
+    // the memo is not what the user meant to search (a log that failed to read), nothing is done.
+    void setBeforeSearch(std::function<bool()> run) { beforeSearch_ = std::move(run); }
 
   signals:
     // The bar opened (true) or closed (false), by a command or by its own controls.
@@ -62,8 +63,8 @@ class FindBar : public QFrame {
     QLineEdit *edit_;
     QLabel *count_;
     QLabel *wrap_;
-    QPointer<QWidget> focusBefore_;
-    std::function<void()> beforeSearch_; // where the keyboard was when the bar opened
+    QPointer<QWidget> focusBefore_; // where the keyboard was when the bar opened
+    std::function<bool()> beforeSearch_;
 };
 
 } // namespace ltkw
