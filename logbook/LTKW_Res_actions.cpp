@@ -54,7 +54,9 @@ void TLog1::opnieuw_opslaanClick() {
     if (ltkw::runDialog(dialog) != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
+    // The game may have written the log anew while the dialog was open: what the memo shows
+    // then comes in again, and is saved whole.
+    if (chosen.isEmpty() || !finishLoad())
         return;
     lastSavedPath_ = chosen.first();
     ltkw::SafeWriter file(chosen.first());

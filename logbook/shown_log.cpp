@@ -77,7 +77,7 @@ void LoadJob::step(bool all) {
         }
         facts_ = loading_->facts();
         shown_ = true;
-    } catch (const LogFileError &) {
+    } catch (...) { // a read that failed, or memory that ran out: the memo is as before
         failure_ = std::current_exception();
         loading_.reset();
     }
@@ -181,7 +181,13 @@ std::exception_ptr ShownLog::settle() {
     std::exception_ptr failure;
     if (job->shown()) {
         qCDebug(logLoad) << "shown:" << displayPath(path_);
-        startFollowing(job->log(), job->facts().size, job->facts());
+        try {
+            startFollowing(job->log(), job->facts().size, job->facts());
+        } catch (const LogFileError &e) {
+            // Shown, but its last bytes could not be read again: not followed, as a log that
+            // cannot be read while it is followed.
+            qCDebug(logFollow) << "not followed:" << e.what();
+        }
     } else {
         // The memo shows what it showed before: so does all the rest.
         path_ = before.path;
@@ -192,9 +198,25 @@ std::exception_ptr ShownLog::settle() {
         else if (job->failure())
             qCDebug(logFollow) << "the memo is kept as it was:" << displayPath(path_);
     }
-    delete job;
+    // The job may have ended in its own turn, which is still on the stack: it goes once that is
+    // done, and is no longer one of this log's.
+    job->setParent(nullptr);
+    job->deleteLater();
     return failure;
 }
+
+namespace {
+
+// The user's message for a failed load's exception.
+[[noreturn]] void raiseFailure(const QByteArray &path, const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LogFileError &e) {
+        raiseNotShown(path, e);
+    }
+}
+
+} // namespace
 
 void ShownLog::loadJobEnded() {
     const QByteArray reading = path_;
@@ -208,35 +230,30 @@ void ShownLog::loadJobEnded() {
     if (!failure)
         return;
     emit openFailed();
-    ltkw::guarded([&] {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const LogFileError &e) {
-            raiseNotShown(reading, e);
-        }
-    });
+    // Told from the event loop, not from the job's turn: the message waits for the user.
+    QMetaObject::invokeMethod(
+        this, [reading, failure] { ltkw::guarded([&] { raiseFailure(reading, failure); }); },
+        Qt::QueuedConnection);
 }
 
 void ShownLog::finishLoad() {
-    if (load_ == nullptr)
-        return;
-    const QByteArray reading = path_;
-    load_->disconnect(this);
-    load_->finish();
-    const bool shown = load_->shown();
-    const std::exception_ptr failure = settle();
-    if (shown) {
-        emit loadEnded();
-        follow();
-        return;
-    }
-    if (!failure)
-        return;
-    emit openFailed();
-    try {
-        std::rethrow_exception(failure);
-    } catch (const LogFileError &e) {
-        raiseNotShown(reading, e);
+    // What follows the load may begin another (the game wrote the log anew meanwhile): that one
+    // is finished too, so the caller acts on the whole of what the memo shows.
+    while (load_ != nullptr) {
+        const QByteArray reading = path_;
+        load_->disconnect(this);
+        load_->finish();
+        const bool shown = load_->shown();
+        const std::exception_ptr failure = settle();
+        if (shown) {
+            emit loadEnded();
+            follow();
+            continue;
+        }
+        if (!failure)
+            return;
+        emit openFailed();
+        raiseFailure(reading, failure);
     }
 }
 
