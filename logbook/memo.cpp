@@ -119,6 +119,33 @@ QTextOption::WrapMode wrapModeFor(const LogFacts &facts) {
                : QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
+// The user's caret and selection, put back where text that went in at the document's end moved
+// them: a caret at the end of what was shown stays there, and a selection up to it does not grow.
+class UserCursorKept {
+  public:
+    explicit UserCursorKept(QPlainTextEdit *memo)
+        : memo_(memo), document_(memo->document()), anchor_(memo->textCursor().anchor()),
+          position_(memo->textCursor().position()) {}
+    ~UserCursorKept() {
+        const QTextCursor now = memo_->textCursor();
+        if (memo_->document() != document_ ||
+            (now.anchor() == anchor_ && now.position() == position_))
+            return;
+        QTextCursor kept(document_);
+        kept.setPosition(anchor_);
+        kept.setPosition(position_, QTextCursor::KeepAnchor);
+        memo_->setTextCursor(kept);
+    }
+    UserCursorKept(const UserCursorKept &) = delete;
+    UserCursorKept &operator=(const UserCursorKept &) = delete;
+
+  private:
+    QPlainTextEdit *memo_;
+    QTextDocument *document_;
+    int anchor_;
+    int position_;
+};
+
 } // namespace
 
 // What the memo showed before a loading took its place: the document, unless it was the
@@ -143,6 +170,7 @@ std::unique_ptr<Memo::Loading> Memo::startLoad(LogFile &log, const LogFacts &ass
     // is in; a pass that finds the log to be other than assumed starts a new document. A failure
     // leaves the memo as it was.
     std::unique_ptr<Loading> loading(new Loading(this, log, assumed));
+    loading->firstBytes_ = firstBytes;
     bool more = true;
     {
         const TextHeap heap; // the document's text grows in place
@@ -171,9 +199,8 @@ Memo::Loading::~Loading() {
     // The memo shows again what it showed before; the document read into goes. A memo that is
     // gone took both with it.
     if (before_ && memo_ != nullptr) {
-        QTextDocument *read = document_;
         memo_->giveBack(std::move(*before_));
-        delete read;
+        delete onScreen_;
     }
     // What the load built goes back now, not once another log is shown.
     TextHeap::giveBackFree();
@@ -186,20 +213,11 @@ void Memo::Loading::startPass(const LogFacts &as) {
     holdsMarks_ = false;
     open_.clear();
     estimatedBlocks_ = 0;
-    std::unique_ptr<QTextDocument> document = memo_->newDocument();
-    document_ = document.get();
-    if (before_) {
-        // On screen already: the pass starts again in a new document there, which takes the
-        // place of the one the last pass read into.
-        delete memo_->present(document.release(), QTextOption::WrapAtWordBoundaryOrAnywhere);
-        memo_->loaded_ = as;
-        memo_->marked_ = nullptr;
-        memo_->screenLinesPerLine_ = 0;
-        cursor_.emplace(document_);
-        return;
-    }
-    building_ = std::move(document);
-    // Off screen, the first part goes in as one edit: laid out once it shows.
+    // Off screen, a pass's first part goes in as one edit, laid out once it shows. Until then the
+    // memo shows what it showed: a pass that starts again once the log is on screen leaves the
+    // last pass's text there meanwhile.
+    building_ = memo_->newDocument();
+    document_ = building_.get();
     cursor_.emplace(document_);
     cursor_->beginEditBlock();
 }
@@ -247,9 +265,13 @@ void Memo::Loading::insert(const QString &text) {
 void Memo::Loading::show() {
     if (cursor_)
         cursor_->endEditBlock();
-    before_ = std::make_unique<Shown>(memo_->take());
+    if (!before_)
+        before_ = std::make_unique<Shown>(memo_->take());
     const LogFacts facts = reading_->facts();
-    (void)memo_->present(building_.release(), wrapModeFor(facts));
+    QTextDocument *previous = memo_->present(building_.release(), wrapModeFor(facts));
+    if (previous == onScreen_)
+        delete previous; // what an earlier pass read
+    onScreen_ = document_;
     memo_->loaded_ = facts;
     memo_->marked_ = nullptr;
     memo_->screenLinesPerLine_ = 0;
@@ -260,7 +282,7 @@ void Memo::Loading::show() {
 }
 
 void Memo::Loading::estimate() {
-    if (linesPerParagraph_ == 1)
+    if (linesPerParagraph_ == 1 || building_)
         return;
     const QTextBlock from = document_->findBlockByNumber(std::max(0, estimatedBlocks_ - 1));
     if (memo_->estimateScrollRange(from, linesPerParagraph_))
@@ -273,6 +295,9 @@ bool Memo::Loading::next() {
     bool more = false;
     {
         const TextHeap heap;
+        std::optional<UserCursorKept> kept;
+        if (!building_)
+            kept.emplace(memo_.data());
         // The slice's pieces go in as one edit: the editor measures the changed document once.
         // A pass that starts again meanwhile leaves this cursor on a document that is gone.
         QTextCursor edit(*cursor_);
@@ -289,7 +314,10 @@ bool Memo::Loading::next() {
         end();
         return false;
     }
-    estimate();
+    if (building_ && reading_->offset() >= firstBytes_)
+        show(); // a pass that started again has its first part in
+    else
+        estimate();
     return true;
 }
 
@@ -309,6 +337,7 @@ void Memo::Loading::end() {
     } else {
         {
             const TextHeap heap;
+            const UserCursorKept kept(memo_.data());
             memo_->wrapFor(facts);
             insert(open_);
             open_ = QString();
@@ -350,6 +379,10 @@ void Memo::giveBack(Shown shown) {
     (void)present(document, shown.wrap);
     loaded_ = shown.loaded;
     marked_ = shown.marked ? document : nullptr;
+    // The scroll position counts screen lines: the paragraphs get theirs again, as when shown.
+    screenLinesPerLine_ = 0;
+    if (loaded_ && !loaded_->holdsLineSeparator)
+        (void)estimateScrollRange(document->firstBlock(), kLinesPerParagraph);
     QTextCursor cursor(document);
     const int end = document->characterCount() - 1;
     cursor.setPosition(std::min(shown.anchor, end));
@@ -637,8 +670,10 @@ bool mayChangeOrTakeAll(const QEvent &event) {
             return true;
         }
     }
-    case QEvent::InputMethod:
-        return !static_cast<const QInputMethodEvent &>(event).commitString().isEmpty();
+    case QEvent::InputMethod: { // text committed, or text around the caret replaced
+        const auto &input = static_cast<const QInputMethodEvent &>(event);
+        return !input.commitString().isEmpty() || input.replacementLength() != 0;
+    }
     case QEvent::MouseButtonPress:
         return static_cast<const QMouseEvent &>(event).button() == Qt::MiddleButton;
     case QEvent::Drop:

@@ -140,8 +140,10 @@ class Memo::Loading {
     QPointer<Memo> memo_;
     LogFile &log_;
     std::unique_ptr<LogFile::Reading> reading_;
-    std::unique_ptr<QTextDocument> building_; // until it is shown
+    std::unique_ptr<QTextDocument> building_; // a pass's first part, until it is shown
     QTextDocument *document_ = nullptr;       // the one read into
+    QTextDocument *onScreen_ = nullptr;       // the one the memo shows for the log, once shown
+    std::size_t firstBytes_ = 0;              // read before a pass's document shows
     std::optional<QTextCursor> cursor_;
     std::optional<LogDecoder> decoder_;
     std::unique_ptr<Shown> before_; // what the memo showed before, until the log is all in
