@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 
@@ -52,6 +54,7 @@ std::string saved(const TLog1 &w) { return memo(w)->bytes(); }
 struct Loading {
     DialogAnswers answers;
     std::string log = largeLog();
+    std::string shownBefore; // what the memo held at a moment of the load
     ShownViewer v{Logs{{"a.log", "het kleine logboek\r\n"}, {"groot.log", log}}};
     TLog1 &w = *v.w;
 
@@ -140,6 +143,52 @@ TEST(Load, WhatTheUserDoesMeanwhileActsOnTheWholeLog) {
              EXPECT_EQ(memo(l.w)->textCursor().position(),
                        memo(l.w)->document()->characterCount() - 1);
          }},
+        {"type where the caret was left at the end of what was in",
+         [](Loading &l) {
+             memo(l.w)->moveCursor(QTextCursor::End);
+             l.shownBefore = saved(l.w);
+             ASSERT_EQ(l.log.substr(0, l.shownBefore.size()), l.shownBefore);
+             l.key(Qt::Key_Y, Qt::NoModifier, "Y");
+         },
+         [](Loading &l) {
+             EXPECT_EQ(saved(l.w), l.shownBefore + "Y" + l.log.substr(l.shownBefore.size()));
+         }},
+        {"an input method takes back the character before the caret",
+         [](Loading &l) {
+             QTextCursor caret = memo(l.w)->textCursor();
+             caret.setPosition(3);
+             memo(l.w)->setTextCursor(caret);
+             QInputMethodEvent input;
+             input.setCommitString(QString(), -1, 1);
+             QApplication::sendEvent(memo(l.w), &input);
+         },
+         [](Loading &l) { EXPECT_EQ(saved(l.w), l.log.substr(0, 2) + l.log.substr(3)); }},
+        {"the game writes the log anew, then save",
+         [](Loading &l) {
+             l.log = "Speler: Daan\r\n" + l.log.substr(0, 300'000);
+             l.v.wd.write(QStringLiteral("Logboek/nieuw.tmp"), l.log);
+             ASSERT_TRUE(QFile::remove(l.v.wd.file("Logboek/groot.log")));
+             ASSERT_TRUE(
+                 QFile::rename(l.v.wd.file("Logboek/nieuw.tmp"), l.v.wd.file("Logboek/groot.log")));
+             l.answers.saveAs = l.v.wd.file(QStringLiteral("kopie.log"));
+             l.v.click("opnieuw_opslaan");
+         },
+         [](Loading &l) { EXPECT_EQ(ltkw::test::readAll(l.answers.saveAs), l.log); }},
+        {"the game writes the log anew, then select all and copy",
+         [](Loading &l) {
+             l.log = "Speler: Daan\r\n" + l.log.substr(0, 300'000);
+             l.v.wd.write(QStringLiteral("Logboek/nieuw.tmp"), l.log);
+             ASSERT_TRUE(QFile::remove(l.v.wd.file("Logboek/groot.log")));
+             ASSERT_TRUE(
+                 QFile::rename(l.v.wd.file("Logboek/nieuw.tmp"), l.v.wd.file("Logboek/groot.log")));
+             l.key(Qt::Key_A, Qt::ControlModifier);
+             l.key(Qt::Key_C, Qt::ControlModifier);
+         },
+         [](Loading &l) {
+             QString expected = QString::fromUtf8(l.log);
+             expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+             EXPECT_EQ(QApplication::clipboard()->text(), expected);
+         }},
         {"the game appends",
          [](Loading &l) {
              QFile file(l.v.wd.file("Logboek/groot.log"));
@@ -197,6 +246,40 @@ TEST(Load, WhatEndsTheLoadLeavesNothingOfIt) {
     }
 }
 
+// A load stopped half way gives the memo back as it was: the log shown before, with its edits,
+// its caret and how far it was scrolled.
+TEST(Load, AStoppedLoadGivesBackTheLogShownBefore) {
+    DialogAnswers answers;
+    std::string small;
+    for (int i = 0; i < 400; ++i)
+        small += "regel " + std::to_string(i) + "\r\n";
+    ShownViewer v{Logs{{"a.log", small}, {"groot.log", largeLog()}}};
+    TLog1 &w = *v.w;
+    w.setSliceBytes(4096);
+    ltkw::test::clickRow(*fileList(w), 0);
+    ASSERT_FALSE(w.loading());
+    QTextCursor caret = memo(w)->textCursor();
+    caret.setPosition(20);
+    memo(w)->setTextCursor(caret);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+    QApplication::sendEvent(memo(w), &press);
+    memo(w)->verticalScrollBar()->setValue(100);
+    const std::string edited = saved(w);
+    ASSERT_NE(edited, small);
+
+    ltkw::test::clickRow(*fileList(w), 1);
+    ASSERT_TRUE(w.loading());
+    QTest::mouseClick(button(w, "Terug"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(w.loading());
+    EXPECT_EQ(saved(w), edited);
+    EXPECT_TRUE(memo(w)->document()->isModified());
+    EXPECT_TRUE(memo(w)->document()->isUndoAvailable());
+    EXPECT_EQ(memo(w)->textCursor().position(), 21);
+    EXPECT_EQ(memo(w)->verticalScrollBar()->value(), 100);
+    EXPECT_EQ(w.currentLogPath(), v.wd.file("Logboek/a.log").toUtf8());
+    EXPECT_EQ(memo(w)->accessibleName(), QStringLiteral("a.log"));
+}
+
 // A log that grows past the memo's capacity while it comes in is refused as one too large at
 // once: the memo and the shown log are as before it, and the list is in front.
 TEST(Load, ALogGrowingPastTheCapacityMeanwhileIsRefusedAndLeavesTheMemoAsItWas) {
@@ -211,6 +294,8 @@ TEST(Load, ALogGrowingPastTheCapacityMeanwhileIsRefusedAndLeavesTheMemoAsItWas) 
     ASSERT_EQ(file.write(std::string(200, 'x').c_str(), 200), 200);
     file.close();
     ASSERT_TRUE(ltkw::test::waitUntilLoaded(l.w));
+    // Told once the event loop is back from the load's turn.
+    ASSERT_TRUE(QTest::qWaitFor([&l] { return !l.answers.errorTexts().isEmpty(); }));
     EXPECT_EQ(l.answers.errorTexts(), QStringList{QStringLiteral("Text exceeds memo capacity.")});
     EXPECT_EQ(saved(l.w), "het kleine logboek\r\n");
     EXPECT_EQ(l.w.currentLogPath(), l.v.wd.file("Logboek/a.log").toUtf8());

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ bool waitUntilLoaded(const TLog1 &w) {
     // the loop at once), and a wait that slept between turns would stretch a load of many small
     // slices a hundredfold.
     const QDeadlineTimer deadline(60000);
+    QTimer wake; // a load that stopped turning would otherwise leave the wait asleep for good
+    wake.start(100);
     while (w.loading() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return !w.loading();
