@@ -42,7 +42,7 @@ QFileDialog &TLog1::saveDialog() {
 }
 
 void TLog1::opnieuw_opslaanClick() {
-    if (!Memo1->holdsText() || !finishLoad())
+    if (!finishLoad() || !Memo1->holdsText())
         return;
     QFileDialog &dialog = saveDialog();
     if (const QScreen *s = screen())
@@ -93,7 +93,7 @@ void TLog1::runJob(ltkw::Job *job, std::function<void()> finished) {
 }
 
 void TLog1::verwijderenClick() {
-    if (!Memo1->holdsText() || busy() || !finishLoad())
+    if (busy() || !finishLoad() || !Memo1->holdsText())
         return;
     if (!askToDelete(
             QStringLiteral("Weet u zeker dat u deze logboekgegevens van wilt verwijderen?")))
@@ -127,7 +127,7 @@ void TLog1::trashEnded(const QByteArray &path, const ltkw::TrashOutcome &trashed
 }
 
 void TLog1::afdrukkenClick() {
-    if (!Memo1->holdsText() || busy() || !finishLoad())
+    if (busy() || !finishLoad() || !Memo1->holdsText())
         return;
     // The lines as they are now: nothing done while the job spools changes what prints.
     const QStringList lines = ltkw::memoLines(*Memo1);
