@@ -20,8 +20,8 @@ class LogFile;
 class LogWatch;
 
 // A log read into the memo from the event loop: its first screen is in the memo when the job is
-// made, and each turn of the event loop puts one more slice of it at the memo's end, so the window
-// answers all through. Cancelled or failed, it gives the memo back what it showed before.
+// made, and each turn of the event loop puts a few more slices of it at the memo's end, so the
+// window answers all through. Cancelled or failed, it gives the memo back what it showed before.
 class LoadJob : public Job {
     Q_OBJECT
   public:
@@ -42,7 +42,7 @@ class LoadJob : public Job {
     [[nodiscard]] const LogFacts &facts() const { return facts_; }
 
   private:
-    // One slice, from the event loop, or every slice that is left.
+    // One turn's slices, from the event loop, or every slice that is left.
     void step(bool all);
 
     std::unique_ptr<LogFile> log_;
