@@ -299,7 +299,8 @@ bool Memo::Loading::next() {
         if (!building_)
             kept.emplace(memo_.data());
         // The slice's pieces go in as one edit: the editor measures the changed document once.
-        // A pass that starts again meanwhile leaves this cursor on a document that is gone.
+        // A pass that starts again meanwhile reads into a document of its own: this edit ends
+        // on the one that stays on screen until that pass's first part is in.
         QTextCursor edit(*cursor_);
         edit.beginEditBlock();
         try {

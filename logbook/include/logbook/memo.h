@@ -114,9 +114,11 @@ class Memo::Loading {
     Loading(const Loading &) = delete;
     Loading &operator=(const Loading &) = delete;
 
-    // Puts the next slice at the document's end, of at most the log's slice size. Returns false
-    // once the whole log is in the memo: the memo then holds it as load leaves it, and gives
-    // nothing back any more. Throws LogFileError: the memo then holds what it held before.
+    // Puts the next slice at the document's end, of at most the log's slice size; the user's
+    // caret and selection stay where they are. Returns false once the whole log is in the memo:
+    // the memo then holds it unmodified, with undo from then on, and gives nothing back any
+    // more. Throws LogFileError (the loading is then to be dropped, which gives back what the
+    // memo held before).
     bool next();
     // Puts the rest in at once.
     void finish();
