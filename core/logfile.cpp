@@ -77,12 +77,17 @@ std::size_t LogFile::readAt(std::size_t offset, char *into, std::size_t count) {
     return got;
 }
 
-LogFacts LogFile::read(const std::function<void(std::string_view)> &use, const LogFacts *assumed) {
+void LogFile::refuseWhatIsTooLarge() {
     // A file larger than the capacity may still hold a small text before a zero byte; whether
     // it does is learnt without handing anything over, so nothing is built for a text that
     // cannot be shown.
-    if (use && fileSize_ > capacity_)
+    if (fileSize_ > capacity_)
         (void)read();
+}
+
+LogFacts LogFile::read(const std::function<void(std::string_view)> &use, const LogFacts *assumed) {
+    if (use)
+        refuseWhatIsTooLarge();
     Pass pass(*this, assumed != nullptr ? std::optional<LogFacts>(*assumed) : std::nullopt);
     while (pass.next(use)) {
     }
@@ -134,8 +139,7 @@ bool LogFile::Pass::next(const std::function<void(std::string_view)> &use, std::
 
 LogFile::Reading::Reading(LogFile &log, LogFacts assumed, MakeSliceSink startPass)
     : log_(log), startPass_(std::move(startPass)) {
-    if (log_.fileSize_ > log_.capacity_)
-        (void)log_.read();
+    log_.refuseWhatIsTooLarge();
     begin(assumed);
 }
 
@@ -146,16 +150,14 @@ void LogFile::Reading::begin(const LogFacts &assumed) {
 }
 
 bool LogFile::Reading::next(std::size_t sliceBytes) {
-    if (ended_)
+    if (ended())
         return false;
     if (pass_->next(sink_, sliceBytes))
         return true;
     // Three passes always settle a file that does not change: one that keeps changing is
     // refused.
-    if (pass_->agrees()) {
-        ended_ = true;
+    if (pass_->agrees())
         return false;
-    }
     if (passes_ == 3)
         log_.cannotOpen();
     begin(pass_->facts());

@@ -102,6 +102,8 @@ class LogFile {
     // it read.
     std::size_t readAt(std::size_t offset, char *into, std::size_t count);
     [[noreturn]] void cannotOpen() const;
+    // Throws TooLarge where the file is larger than the capacity and so is its text.
+    void refuseWhatIsTooLarge();
 
     int fd_;
     std::string path_;
@@ -152,7 +154,8 @@ class LogFile::Reading {
     // begins the next pass where this one found the text to be other than it assumed. Returns
     // false once the text is read as what it is. Throws LogFileError as readAs does.
     bool next(std::size_t sliceBytes = SIZE_MAX);
-    [[nodiscard]] bool ended() const { return ended_; }
+    // The text is read as what it is: the current pass has handed all of it over.
+    [[nodiscard]] bool ended() const { return pass_->ended() && pass_->agrees(); }
     // The facts of the text handed over in the current pass; once ended, readAs's result.
     [[nodiscard]] LogFacts facts() const { return pass_->facts(); }
     // The bytes the current pass has handed over.
@@ -166,7 +169,6 @@ class LogFile::Reading {
     std::function<void(std::string_view)> sink_;
     std::optional<Pass> pass_;
     int passes_ = 0;
-    bool ended_ = false;
 };
 
 } // namespace ltkw
