@@ -119,6 +119,22 @@ QTextOption::WrapMode wrapModeFor(const LogFacts &facts) {
                : QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
+// A cursor in `document` with the anchor and position given, each no further than its end.
+QTextCursor cursorAt(QTextDocument *document, int anchor, int position) {
+    QTextCursor cursor(document);
+    const int end = document->characterCount() - 1;
+    cursor.setPosition(std::min(anchor, end));
+    cursor.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+// A document's own wrap mode, which the memo sets beside its own.
+void setDocumentWrap(QTextDocument *document, QTextOption::WrapMode wrap) {
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(wrap);
+    document->setDefaultTextOption(option);
+}
+
 // The user's caret and selection, put back where text that went in at the document's end moved
 // them: a caret at the end of what was shown stays there, and a selection up to it does not grow.
 class UserCursorKept {
@@ -131,10 +147,7 @@ class UserCursorKept {
         if (memo_->document() != document_ ||
             (now.anchor() == anchor_ && now.position() == position_))
             return;
-        QTextCursor kept(document_);
-        kept.setPosition(anchor_);
-        kept.setPosition(position_, QTextCursor::KeepAnchor);
-        memo_->setTextCursor(kept);
+        memo_->setTextCursor(cursorAt(document_, anchor_, position_));
     }
     UserCursorKept(const UserCursorKept &) = delete;
     UserCursorKept &operator=(const UserCursorKept &) = delete;
@@ -329,25 +342,23 @@ void Memo::Loading::finish() {
 
 void Memo::Loading::end() {
     const LogFacts facts = reading_->facts();
-    if (building_) {
-        cursor_->endEditBlock();
-        cursor_.reset();
-        document_->setUndoRedoEnabled(true);
-        document_->setModified(false);
-        show();
+    const bool onScreen = !building_;
+    if (onScreen) { // the paragraph held back goes in with the last of the text
+        const TextHeap heap;
+        const UserCursorKept kept(memo_.data());
+        memo_->wrapFor(facts);
+        insert(open_);
+        open_ = QString();
     } else {
-        {
-            const TextHeap heap;
-            const UserCursorKept kept(memo_.data());
-            memo_->wrapFor(facts);
-            insert(open_);
-            open_ = QString();
-        }
-        cursor_.reset();
-        document_->setUndoRedoEnabled(true);
-        document_->setModified(false);
-        estimate();
+        cursor_->endEditBlock();
     }
+    cursor_.reset();
+    document_->setUndoRedoEnabled(true);
+    document_->setModified(false);
+    if (onScreen)
+        estimate();
+    else
+        show();
     memo_->loaded_ = facts;
     ended_ = true;
     if (before_->ours)
@@ -384,11 +395,7 @@ void Memo::giveBack(Shown shown) {
     screenLinesPerLine_ = 0;
     if (loaded_ && !loaded_->holdsLineSeparator)
         (void)estimateScrollRange(document->firstBlock(), kLinesPerParagraph);
-    QTextCursor cursor(document);
-    const int end = document->characterCount() - 1;
-    cursor.setPosition(std::min(shown.anchor, end));
-    cursor.setPosition(std::min(shown.position, end), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    setTextCursor(cursorAt(document, shown.anchor, shown.position));
     verticalScrollBar()->setValue(shown.scrolled);
 }
 
@@ -431,9 +438,7 @@ QTextDocument *Memo::present(QTextDocument *document, QTextOption::WrapMode wrap
     // again when the mode changes. The mode changes while the memo holds an empty stand-in:
     // on the old document a mode that wraps between words takes minutes for a log of one huge
     // word, and so it would on the new one.
-    QTextOption option = document->defaultTextOption();
-    option.setWrapMode(wrap);
-    document->setDefaultTextOption(option);
+    setDocumentWrap(document, wrap);
     QTextDocument *old = this->document();
     // The marks on screen are cursors into the old document, which the editor keeps across a
     // change of document and measures when it is next given marks: they go while it lives.
@@ -454,9 +459,7 @@ void Memo::wrapFor(const LogFacts &facts) {
     const QTextOption::WrapMode wrap = wrapModeFor(facts);
     if (wordWrapMode() == wrap)
         return;
-    QTextOption option = document()->defaultTextOption();
-    option.setWrapMode(wrap);
-    document()->setDefaultTextOption(option);
+    setDocumentWrap(document(), wrap);
     setWordWrapMode(wrap);
 }
 
