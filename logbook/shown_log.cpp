@@ -218,22 +218,26 @@ namespace {
 
 } // namespace
 
-void ShownLog::loadJobEnded() {
-    const QByteArray reading = path_;
-    const bool shown = load_ != nullptr && load_->shown();
+std::exception_ptr ShownLog::afterLoad() {
+    const bool shown = load_->shown();
     const std::exception_ptr failure = settle();
-    if (shown) {
-        emit loadEnded();
+    if (shown)
         follow(); // what the game wrote after the last slice was read
+    else if (failure)
+        emit openFailed();
+    return failure;
+}
+
+void ShownLog::loadJobEnded() {
+    if (load_ == nullptr)
         return;
-    }
-    if (!failure)
-        return;
-    emit openFailed();
+    const QByteArray reading = path_;
+    const std::exception_ptr failure = afterLoad();
     // Told from the event loop, not from the job's turn: the message waits for the user.
-    QMetaObject::invokeMethod(
-        this, [reading, failure] { ltkw::guarded([&] { raiseFailure(reading, failure); }); },
-        Qt::QueuedConnection);
+    if (failure)
+        QMetaObject::invokeMethod(
+            this, [reading, failure] { ltkw::guarded([&] { raiseFailure(reading, failure); }); },
+            Qt::QueuedConnection);
 }
 
 void ShownLog::finishLoad() {
@@ -241,19 +245,10 @@ void ShownLog::finishLoad() {
     // is finished too, so the caller acts on the whole of what the memo shows.
     while (load_ != nullptr) {
         const QByteArray reading = path_;
-        load_->disconnect(this);
+        load_->disconnect(this); // its end is taken here
         load_->finish();
-        const bool shown = load_->shown();
-        const std::exception_ptr failure = settle();
-        if (shown) {
-            emit loadEnded();
-            follow();
-            continue;
-        }
-        if (!failure)
-            return;
-        emit openFailed();
-        raiseFailure(reading, failure);
+        if (const std::exception_ptr failure = afterLoad())
+            raiseFailure(reading, failure);
     }
 }
 

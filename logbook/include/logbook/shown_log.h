@@ -95,8 +95,6 @@ class ShownLog : public QObject {
     void setSliceBytes(std::size_t bytes) { sliceBytes_ = bytes; }
 
   signals:
-    // The whole log is in the memo.
-    void loadEnded();
     // A log being opened failed to read after it had begun to show: the memo and the shown log
     // are back as they were, and the user has been told why.
     void openFailed();
@@ -115,6 +113,9 @@ class ShownLog : public QObject {
     // Takes what an ended load leaves: the follower of a log all in, else what was shown before.
     // Returns the failure of an opened log.
     std::exception_ptr settle();
+    // Settles an ended load, then follows a log all in, or says an opened one failed. Returns
+    // the failure, for the caller to tell.
+    std::exception_ptr afterLoad();
     void loadJobEnded();
     void startFollowing(LogFile &log, std::size_t bytesRead, const LogFacts &shownAs);
 
