@@ -72,6 +72,23 @@ struct Loading {
         QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
         QApplication::sendEvent(memo(w), &press);
     }
+    void selectAllAndCopy() const {
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_C, Qt::ControlModifier);
+    }
+    // The clipboard holds the whole log, its line breaks as LF.
+    void expectWholeLogCopied() const {
+        QString expected = QString::fromUtf8(log);
+        expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        EXPECT_EQ(QApplication::clipboard()->text(), expected);
+    }
+    // The game starts a new session: the large log is written beside it and renamed over it.
+    void gameWritesTheLogAnew() {
+        log = "Speler: Daan\r\n" + log.substr(0, 300'000);
+        v.wd.write(QStringLiteral("Logboek/nieuw.tmp"), log);
+        ASSERT_TRUE(QFile::remove(v.wd.file("Logboek/groot.log")));
+        ASSERT_TRUE(QFile::rename(v.wd.file("Logboek/nieuw.tmp"), v.wd.file("Logboek/groot.log")));
+    }
 };
 
 TEST(Load, TheFirstScreenShowsAtOnceAndTheRestFollowsFromTheEventLoop) {
@@ -123,16 +140,8 @@ TEST(Load, WhatTheUserDoesMeanwhileActsOnTheWholeLog) {
              EXPECT_EQ(memo(l.w)->textCursor().selectedText(), QStringLiteral("slotwoord"));
              EXPECT_EQ(l.w.findChild<ltkw::FindBar *>()->countText(), QStringLiteral("1 van 1"));
          }},
-        {"select all and copy",
-         [](Loading &l) {
-             l.key(Qt::Key_A, Qt::ControlModifier);
-             l.key(Qt::Key_C, Qt::ControlModifier);
-         },
-         [](Loading &l) {
-             QString expected = QString::fromUtf8(l.log);
-             expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-             EXPECT_EQ(QApplication::clipboard()->text(), expected);
-         }},
+        {"select all and copy", [](Loading &l) { l.selectAllAndCopy(); },
+         [](Loading &l) { l.expectWholeLogCopied(); }},
         {"type at the caret", [](Loading &l) { l.key(Qt::Key_X, Qt::NoModifier, "X"); },
          [](Loading &l) {
              EXPECT_EQ(saved(l.w), "X" + l.log);
@@ -165,30 +174,17 @@ TEST(Load, WhatTheUserDoesMeanwhileActsOnTheWholeLog) {
          [](Loading &l) { EXPECT_EQ(saved(l.w), l.log.substr(0, 2) + l.log.substr(3)); }},
         {"the game writes the log anew, then save",
          [](Loading &l) {
-             l.log = "Speler: Daan\r\n" + l.log.substr(0, 300'000);
-             l.v.wd.write(QStringLiteral("Logboek/nieuw.tmp"), l.log);
-             ASSERT_TRUE(QFile::remove(l.v.wd.file("Logboek/groot.log")));
-             ASSERT_TRUE(
-                 QFile::rename(l.v.wd.file("Logboek/nieuw.tmp"), l.v.wd.file("Logboek/groot.log")));
+             l.gameWritesTheLogAnew();
              l.answers.saveAs = l.v.wd.file(QStringLiteral("kopie.log"));
              l.v.click("opnieuw_opslaan");
          },
          [](Loading &l) { EXPECT_EQ(ltkw::test::readAll(l.answers.saveAs), l.log); }},
         {"the game writes the log anew, then select all and copy",
          [](Loading &l) {
-             l.log = "Speler: Daan\r\n" + l.log.substr(0, 300'000);
-             l.v.wd.write(QStringLiteral("Logboek/nieuw.tmp"), l.log);
-             ASSERT_TRUE(QFile::remove(l.v.wd.file("Logboek/groot.log")));
-             ASSERT_TRUE(
-                 QFile::rename(l.v.wd.file("Logboek/nieuw.tmp"), l.v.wd.file("Logboek/groot.log")));
-             l.key(Qt::Key_A, Qt::ControlModifier);
-             l.key(Qt::Key_C, Qt::ControlModifier);
+             l.gameWritesTheLogAnew();
+             l.selectAllAndCopy();
          },
-         [](Loading &l) {
-             QString expected = QString::fromUtf8(l.log);
-             expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-             EXPECT_EQ(QApplication::clipboard()->text(), expected);
-         }},
+         [](Loading &l) { l.expectWholeLogCopied(); }},
         {"the game appends",
          [](Loading &l) {
              QFile file(l.v.wd.file("Logboek/groot.log"));
